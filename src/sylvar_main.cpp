@@ -1,0 +1,555 @@
+// The demo's entry point and main source file: the global state, the
+// start-up, the frame loop with its clock, the built-in choreography and the
+// input commands.
+#include "sylvar_main.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <IL/il.h>
+#include <IL/ilu.h>
+#include <IL/ilut.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "assertion.h"
+
+// ---------------------------------------------------------------------------
+// Global objects, constructed in this order before main.
+// ---------------------------------------------------------------------------
+KeyframeTrack modelTrack;
+Keyframe modelPose;
+KeyframeTrack cameraTrack;
+Keyframe cameraPose;
+KeyframeTrack doorTrack;
+Keyframe doorPose;
+std::vector<Ms3dModel*> stationModels;
+std::vector<Ms3dModel*> doorModels;
+
+// ---------------------------------------------------------------------------
+// Plain globals.
+// ---------------------------------------------------------------------------
+int nWindowWidth = 1024;
+int nWindowHeight = 769;
+const char* szWindowTitle = "Halvorin";
+
+float fTime = 0.0f;
+LONGLONG nLastCounter = 0;
+LONGLONG nPerfFrequency = 0;
+bool bKeyToggled[256] = {};
+float fRotX = 0.0f, fRotY = 0.0f;
+float vPosition[3] = {0.0f, 0.0f, 0.0f};
+float vLightPosition[4] = {-100.0f, 50.0f, 100.0f, 1.0f};
+float fPaperTextureAlpha = 0.24f;
+float fTexturedModelAlpha = 0.59f;
+float vCoeff[3] = {0.0f, 0.0f, 0.0f};
+float fGamma = 0.0f;
+const float fMenuGamma[2] = {2.5f, 3.5f};
+bool bDragging = false;
+int nLastX = 0, nLastY = 0;
+float fBumpHeight = 3.0f;
+float fParallaxScale = 0.03f;
+
+GLuint nPanoCubeTexId = 0;
+GLuint nBrdfDTexId = 0, nBrdfHTexId = 0;
+GLuint nColorTexId = 0, nNormalTexId = 0, nHeightTexId = 0;
+GLuint nPaperTexId = 0;
+GLuint nContrastTexIds[6] = {0, 0, 0, 0, 0, 0};
+GLuint nCurrentContrastTexId = 0;
+
+Ms3dModel* pGliderModel = nullptr;
+Ms3dModel* pVenusModel = nullptr;
+
+float fJumpTime[10] = {};
+float fMirrorStart = 0.0f, fCharcoalStart = 0.0f, fBrdfStart = 0.0f;
+float fShadowStart = 0.0f, fShadowEnd = 0.0f;
+
+// ---------------------------------------------------------------------------
+// Choreography
+// ---------------------------------------------------------------------------
+namespace {
+
+// One cell of the key table: a key for one track, or none.
+struct KeyCell {
+  bool bPresent;
+  float v[6];  // x, y, z, angle x, angle y, angle z (the doors: openings 0..3, 0, 0)
+};
+constexpr KeyCell NO_KEY = {false, {0, 0, 0, 0, 0, 0}};
+
+enum : unsigned {
+  MARK_MIRROR = 1u << 0,
+  MARK_CHARCOAL = 1u << 1,
+  MARK_BRDF = 1u << 2,
+  MARK_SHADOW_START = 1u << 3,
+  MARK_SHADOW_END = 1u << 4,
+};
+
+struct KeyRow {
+  KeyCell glider;
+  KeyCell camera;
+  KeyCell doors;
+  int nJumpDigit;  // the digit whose jump time is this row's time, or -1
+  unsigned nMarks;
+};
+
+// One row per key time: 0 to 95 one unit apart, then 101 to 119. The comment
+// gives the row's time.
+// clang-format off
+const KeyRow kKeyTable[] = {
+    /*   0 */ {{true, {0.0f, 40.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, {true, {1.0f, 1.0f, 1.0f, -90.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, 0, 0},
+    /*   1 */ {{true, {0.0f, 40.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, {true, {1.0f, 1.0f, 1.0f, -90.0f, 0.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*   2 */ {{true, {1.0f, 40.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, -50.0f, 50.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*   3 */ {{true, {1.0f, 40.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 90.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*   4 */ {{true, {1.0f, 40.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 120.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*   5 */ {{true, {1.0f, 40.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 180.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*   6 */ {{true, {1.0f, 40.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 270.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*   7 */ {{true, {1.0f, 40.0f, 0.0f, 0.0f, 0.0f, 30.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 360.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*   8 */ {{true, {1.0f, 40.0f, 0.0f, 0.0f, 0.0f, 90.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 180.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*   9 */ {{true, {1.0f, 40.0f, 10.0f, 0.0f, 0.0f, 180.0f}}, {true, {0.0f, -1.0f, -3.0f, 0.0f, 90.0f, 0.0f}}, NO_KEY, 1, MARK_MIRROR},
+    /*  10 */ {{true, {0.0f, 20.0f, 20.0f, 0.0f, 0.0f, 270.0f}}, {true, {0.0f, -1.0f, -3.0f, 0.0f, 0.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  11 */ {{true, {0.0f, 10.0f, 20.0f, 0.0f, 0.0f, 360.0f}}, NO_KEY, NO_KEY, -1, 0},
+    /*  12 */ {{true, {0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 360.0f}}, {true, {0.0f, -1.0f, -2.0f, 0.0f, 0.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  13 */ {{true, {2.0f, 0.0f, 10.0f, 0.0f, 0.0f, 360.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  14 */ {{true, {2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 360.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 10.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  15 */ {{true, {0.0f, 0.0f, -7.0f, 0.0f, 0.0f, 360.0f}}, {true, {-1.0f, -1.0f, -1.0f, 0.0f, 30.0f, 0.0f}}, {true, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  16 */ {{true, {0.0f, 0.0f, -9.0f, 0.0f, 0.0f, 360.0f}}, {true, {-1.0f, -1.0f, -1.0f, 0.0f, 70.0f, 0.0f}}, {true, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  17 */ {{true, {0.0f, 0.0f, -11.0f, 0.0f, 0.0f, 360.0f}}, {true, {-1.0f, -1.0f, -1.0f, 0.0f, 70.0f, 0.0f}}, {true, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  18 */ {{true, {0.0f, 0.0f, -13.0f, 0.0f, 0.0f, 360.0f}}, {true, {-1.0f, -1.0f, -1.0f, 0.0f, 70.0f, 0.0f}}, {true, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  19 */ {{true, {0.0f, 0.0f, -25.0f, 0.0f, 0.0f, 360.0f}}, {true, {-1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  20 */ {{true, {0.0f, 0.0f, -30.0f, 0.0f, 0.0f, 360.0f}}, {true, {-1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  21 */ {{true, {0.0f, 0.0f, -30.0f, 0.0f, 0.0f, 360.0f}}, {true, {0.0f, 0.0f, -2.0f, 0.0f, 0.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  22 */ {NO_KEY, {true, {0.0f, 1.0f, -1.0f, 0.0f, 90.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  23 */ {NO_KEY, {true, {0.0f, 1.0f, -1.0f, 0.0f, 180.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  24 */ {NO_KEY, {true, {0.0f, 1.0f, -1.0f, 0.0f, 270.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  25 */ {NO_KEY, {true, {0.0f, 1.0f, -1.0f, 0.0f, 360.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  26 */ {{true, {0.0f, 0.0f, -30.0f, 0.0f, 0.0f, 360.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 360.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  27 */ {NO_KEY, {true, {0.0f, -1.0f, -1.0f, 0.0f, 270.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  28 */ {{true, {0.0f, 0.0f, -30.0f, 0.0f, 0.0f, 90.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 180.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  29 */ {NO_KEY, {true, {0.0f, -1.0f, -1.0f, 0.0f, 90.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  30 */ {NO_KEY, {true, {0.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  31 */ {{true, {0.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  32 */ {{true, {0.0f, 0.0f, -30.0f, 0.0f, 90.0f, 0.0f}}, {true, {0.0f, 1.0f, -1.0f, 0.0f, 90.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  33 */ {{true, {0.0f, 0.0f, -30.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.0f, 1.0f, -1.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  34 */ {{true, {0.0f, 0.0f, -11.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.0f, -1.0f, -2.0f, 80.0f, 0.0f, 0.0f}}, {true, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  35 */ {{true, {0.0f, 0.0f, -5.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.0f, -1.0f, -2.0f, 80.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  36 */ {{true, {0.0f, 0.0f, 0.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.0f, -1.0f, -2.0f, 50.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, 2, 0},
+    /*  37 */ {{true, {0.0f, 0.0f, 0.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.2f, 30.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  38 */ {{true, {0.0f, 0.0f, 0.0f, 0.0f, 270.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  39 */ {{true, {0.0f, 0.0f, 0.0f, 0.0f, 270.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  40 */ {{true, {20.0f, 0.0f, 0.0f, 0.0f, 270.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 40.0f, 0.0f}}, NO_KEY, -1, MARK_CHARCOAL},
+    /*  41 */ {{true, {50.0f, 0.0f, 0.0f, 0.0f, 270.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 90.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  42 */ {{true, {90.0f, 0.0f, 0.0f, 0.0f, 270.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 90.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  43 */ {{true, {100.0f, 0.0f, 0.0f, 0.0f, 360.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 50.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  44 */ {{true, {100.0f, 0.0f, 0.0f, 0.0f, 360.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, 3, 0},
+    /*  45 */ {{true, {100.0f, 0.0f, 0.0f, 0.0f, 360.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  46 */ {{true, {100.0f, 0.0f, -10.0f, 0.0f, 360.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 20.0f, 0.0f, 0.0f}}, {true, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  47 */ {{true, {100.0f, 0.0f, -20.0f, 0.0f, 360.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 50.0f, 0.0f}}, {true, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  48 */ {{true, {90.0f, 0.0f, -30.0f, 0.0f, 360.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 90.0f, 0.0f}}, {true, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  49 */ {{true, {90.0f, -5.0f, -30.0f, 0.0f, 270.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 0.0f, 120.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  50 */ {{true, {90.0f, -5.0f, -40.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 160.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  51 */ {{true, {110.0f, -5.0f, -40.0f, 0.0f, 180.0f, 0.0f}}, {true, {-1.0f, -1.0f, -1.0f, 0.0f, 180.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  52 */ {{true, {110.0f, -5.0f, -20.0f, 0.0f, 180.0f, 0.0f}}, {true, {-1.0f, -1.0f, -1.0f, 0.0f, 270.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  53 */ {{true, {100.0f, -5.0f, -20.0f, 0.0f, 180.0f, 0.0f}}, {true, {-1.0f, -1.0f, -1.0f, 0.0f, 360.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  54 */ {{true, {90.0f, -5.0f, -30.0f, 0.0f, 180.0f, 0.0f}}, {true, {-0.5f, 1.0f, -1.0f, 0.0f, 430.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  55 */ {{true, {90.0f, -5.0f, -40.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.5f, -1.0f, -1.0f, 0.0f, 540.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  56 */ {{true, {90.0f, 0.0f, -40.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 540.0f, 0.0f}}, {true, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, 4, 0},
+    /*  57 */ {{true, {100.0f, 0.0f, -20.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.0f, -1.0f, -2.0f, 0.0f, 540.0f, 0.0f}}, {true, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  58 */ {{true, {100.0f, 0.0f, -10.0f, 0.0f, 180.0f, 0.0f}}, {true, {0.5f, -1.0f, -2.0f, 0.0f, 540.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  59 */ {{true, {100.0f, 0.0f, 0.0f, 0.0f, 140.0f, 0.0f}}, {true, {0.0f, -1.0f, -3.0f, 0.0f, 540.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  60 */ {{true, {100.0f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f}}, {true, {0.5f, -1.0f, -15.0f, 0.0f, 360.0f, 0.0f}}, NO_KEY, -1, MARK_BRDF},
+    /*  61 */ {{true, {0.0f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f}}, {true, {0.0f, -1.0f, -25.0f, 30.0f, 360.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  62 */ {{true, {-90.0f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f}}, {true, {-0.5f, -1.0f, -25.0f, 30.0f, 360.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  63 */ {{true, {-100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -10.0f, 0.0f, 360.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, 5, 0},
+    /*  64 */ {{true, {-100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -3.0f, 0.0f, 360.0f, 0.0f}}, {true, {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  65 */ {{true, {-100.0f, 0.0f, -10.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 360.0f, 0.0f}}, {true, {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  66 */ {{true, {-100.0f, 0.0f, -20.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 360.0f, 0.0f}}, {true, {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  67 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 360.0f, 0.0f}}, {true, {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  68 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 350.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  69 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 330.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  70 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 270.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  71 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 180.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  72 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 0.0f, 90.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  73 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 30.0f, 0.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  74 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 70.0f, -90.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  75 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 90.0f, -180.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  76 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 50.0f, -270.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  77 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 20.0f, -360.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  78 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, 20.0f, -360.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  79 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, -20.0f, -270.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  80 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, -60.0f, -180.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  81 */ {{true, {-100.0f, 0.0f, -30.0f, 0.0f, 90.0f, 0.0f}}, {true, {0.0f, -1.0f, -1.0f, -50.0f, -180.0f, 0.0f}}, NO_KEY, 6, 0},
+    /*  82 */ {{true, {-100.0f, 0.0f, -25.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, -180.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  83 */ {{true, {-100.0f, 0.0f, -15.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, -120.0f, 0.0f}}, {true, {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  84 */ {{true, {-100.0f, 0.0f, -5.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, -90.0f, 0.0f}}, {true, {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  85 */ {{true, {-100.0f, 0.0f, 0.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, MARK_SHADOW_START},
+    /*  86 */ {{true, {-100.0f, 0.0f, 10.0f, 30.0f, 270.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  87 */ {{true, {-90.0f, -10.0f, 20.0f, 30.0f, 270.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  88 */ {{true, {-50.0f, -50.0f, 20.0f, 30.0f, 270.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  89 */ {{true, {0.0f, -100.0f, 5.0f, 0.0f, 360.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, 7, 0},
+    /*  90 */ {{true, {0.0f, -100.0f, 0.0f, 0.0f, 360.0f, 0.0f}}, {true, {1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  91 */ {{true, {0.0f, -100.0f, -10.0f, 0.0f, 360.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 20.0f, -90.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  92 */ {{true, {10.0f, -100.0f, -30.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 30.0f, -160.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  93 */ {{true, {0.0f, -110.0f, -40.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 40.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}}, -1, 0},
+    /*  94 */ {{true, {-10.0f, -110.0f, -40.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 20.0f, -200.0f, 0.0f}}, NO_KEY, -1, 0},
+    /*  95 */ {{true, {-10.0f, -110.0f, -40.0f, 5.0f, 160.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 20.0f, -200.0f, 0.0f}}, NO_KEY, -1, 0},
+    /* 101 */ {{true, {-10.0f, -110.0f, -40.0f, -5.0f, 170.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 20.0f, -200.0f, 0.0f}}, NO_KEY, -1, 0},
+    /* 102 */ {{true, {-10.0f, -110.0f, -40.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 20.0f, -200.0f, 0.0f}}, NO_KEY, -1, 0},
+    /* 103 */ {{true, {-10.0f, -100.0f, -35.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 20.0f, -200.0f, 0.0f}}, NO_KEY, -1, 0},
+    /* 104 */ {{true, {-3.0f, -100.0f, -30.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 20.0f, -200.0f, 0.0f}}, NO_KEY, 8, 0},
+    /* 105 */ {{true, {0.0f, -100.0f, -15.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 40.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 106 */ {{true, {0.0f, -100.0f, 0.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 40.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 107 */ {{true, {-10.0f, -100.0f, 0.0f, 0.0f, 90.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 40.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 108 */ {{true, {-30.0f, -100.0f, 0.0f, 0.0f, 90.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 40.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 109 */ {{true, {-30.0f, -100.0f, 0.0f, 0.0f, 90.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 40.0f, -270.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, MARK_SHADOW_END},
+    /* 110 */ {{true, {-70.0f, -100.0f, -60.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 0.0f, -270.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 111 */ {{true, {-60.0f, -100.0f, -70.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -1.0f, 0.0f, -270.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, 9, 0},
+    /* 112 */ {{true, {-30.0f, -105.0f, -70.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, 1.0f, -4.0f, 0.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 113 */ {{true, {0.0f, -105.0f, -70.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -4.0f, -10.0f, 0.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 114 */ {{true, {0.0f, -105.0f, -70.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -4.0f, -10.0f, 0.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 115 */ {{true, {0.0f, -105.0f, -70.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -4.0f, -10.0f, 0.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 116 */ {{true, {0.0f, -105.0f, -70.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -4.0f, -10.0f, 0.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 117 */ {{true, {0.0f, -50.0f, -70.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -4.0f, -4.0f, 0.0f, -180.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 118 */ {{true, {0.0f, -50.0f, -30.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -4.0f, -4.0f, 0.0f, -90.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+    /* 119 */ {{true, {0.0f, -50.0f, 0.0f, 0.0f, 180.0f, 0.0f}}, {true, {1.0f, -4.0f, -4.0f, 0.0f, -90.0f, 0.0f}}, {true, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, -1, 0},
+};
+// clang-format on
+
+Keyframe MakeKey(const KeyCell& cell, float t) {
+  return Keyframe(cell.v[0], cell.v[1], cell.v[2], cell.v[3], cell.v[4], cell.v[5], t);
+}
+
+}  // namespace
+
+void InitTracks() {
+  doorTrack.m_fTension = 0.9f;
+  float t = 0.0f;
+  const int nRows = (int)(sizeof(kKeyTable) / sizeof(kKeyTable[0]));
+  for (int row = 0; row < nRows; ++row) {
+    const KeyRow& r = kKeyTable[row];
+    if (r.glider.bPresent) modelTrack.AddKey(MakeKey(r.glider, t));
+    if (r.camera.bPresent) cameraTrack.AddKey(MakeKey(r.camera, t));
+    if (r.doors.bPresent) doorTrack.AddKey(MakeKey(r.doors, t));
+    if (r.nJumpDigit >= 0) fJumpTime[r.nJumpDigit] = t;
+    if (r.nMarks & MARK_MIRROR) fMirrorStart = t;
+    if (r.nMarks & MARK_CHARCOAL) fCharcoalStart = t;
+    if (r.nMarks & MARK_BRDF) fBrdfStart = t;
+    if (r.nMarks & MARK_SHADOW_START) fShadowStart = t;
+    if (r.nMarks & MARK_SHADOW_END) fShadowEnd = t;
+    if (row + 1 < nRows) t += (t == 95.0f) ? 6.0f : 1.0f;
+  }
+  modelTrack.CloseLoop();
+  cameraTrack.CloseLoop();
+  doorTrack.CloseLoop();
+  std::printf("Total time:%f s\n", 2 * t);
+}
+
+// ---------------------------------------------------------------------------
+// Frame loop
+// ---------------------------------------------------------------------------
+namespace {
+
+const GLfloat noAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const GLfloat whiteDiffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+const GLfloat white01[4] = {0.1f, 0.1f, 0.1f, 0.0f};
+
+const double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+}  // namespace
+
+float AdvanceClock(float fClock, LONGLONG nNow, LONGLONG& nLast, LONGLONG nFrequency, bool bPaused, float fPeriod) {
+  if (!bPaused && nLast > 0) {
+    fClock = (float)(fClock + (double)(nNow - nLast) / (nFrequency * 1.0) * 0.5);
+    if (fClock >= fPeriod) fClock = 0.0f;
+  }
+  nLast = nNow;
+  return fClock;
+}
+
+void Display() {
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  const LONGLONG timerTime = counter.QuadPart;
+
+  fTime = AdvanceClock(fTime, timerTime, nLastCounter, nPerfFrequency, bKeyToggled['p'], modelTrack.m_fPeriod);
+
+  // The light orbits in the plane y = 200, z = 200.
+  vLightPosition[0] = (float)(400.0 * std::sin(50.0 * fTime * kDegreesToRadians));
+  vLightPosition[1] = 200.0f;
+  vLightPosition[2] = 200.0f;
+
+  // The tracks run one unit ahead of the clock.
+  const float fTrackTime = fTime + 1.0f;
+  doorPose = doorTrack.EvaluateAtTime(fTrackTime);
+  modelPose = modelTrack.EvaluateAtTime(fTrackTime);
+  if (!bKeyToggled['C']) cameraPose = cameraTrack.EvaluateAtTime(fTrackTime);
+
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glShadeModel(GL_SMOOTH);
+
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(90.0, (double)nWindowWidth / (double)nWindowHeight, 0.3, 150.0);
+
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+  glEnable(GL_LIGHT0);
+  glShadeModel(GL_SMOOTH);
+
+  if (!bKeyToggled['c']) {
+    cameraPose.Translate();
+    glRotatef(fRotX, 1.0f, 0.0f, 0.0f);
+    glRotatef(fRotY, 0.0f, 1.0f, 0.0f);
+    cameraPose.Rotate();
+    modelPose.TranslateInverse();
+    glTranslatef(vPosition[0], vPosition[1], vPosition[2]);
+  } else {
+    glRotatef(fRotX, 1.0f, 0.0f, 0.0f);
+    glRotatef(fRotY, 0.0f, 1.0f, 0.0f);
+    glTranslatef(vPosition[0], vPosition[1], vPosition[2]);
+  }
+
+  // Set after the camera, so the light stands in world coordinates.
+  glLightfv(GL_LIGHT0, GL_POSITION, vLightPosition);
+
+  glLightfv(GL_LIGHT0, GL_AMBIENT, whiteDiffuse);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, whiteDiffuse);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, whiteDiffuse);
+  glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1.0f);
+  glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.0f);
+  glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0.0f);
+
+  glMaterialfv(GL_FRONT, GL_AMBIENT, white01);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, whiteDiffuse);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, noAmbient);
+  glMaterialfv(GL_FRONT, GL_EMISSION, white01);
+  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
+  glMaterialfv(GL_BACK, GL_AMBIENT, noAmbient);
+  glMaterialfv(GL_BACK, GL_DIFFUSE, noAmbient);
+  glMaterialfv(GL_BACK, GL_SPECULAR, noAmbient);
+  glMaterialfv(GL_BACK, GL_EMISSION, noAmbient);
+  glMaterialf(GL_BACK, GL_SHININESS, 50.0f);
+
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_LIGHTING);
+
+  glDisable(GL_LIGHTING);
+
+  glutSwapBuffers();
+
+  // At most one error a frame.
+  const GLenum nError = glGetError();
+  if (nError != GL_NO_ERROR) std::printf("%s\n", (const char*)gluErrorString(nError));
+}
+
+void Idle() { glutPostRedisplay(); }
+
+void Reshape(int w, int h) {
+  if (h == 0) return;
+  nWindowWidth = w;
+  nWindowHeight = h;
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(90.0, (double)w / (double)h, 0.2, 4096.0);
+  glMatrixMode(GL_MODELVIEW);
+  glutPostRedisplay();
+}
+
+// ---------------------------------------------------------------------------
+// Input commands and menu
+// ---------------------------------------------------------------------------
+namespace {
+
+void PrintHelp() {
+  std::printf("Sylvar Demo info:\n");
+  std::printf("  x/X ... move object in x direction\n");
+  std::printf("  y/Y ... move object in y direction\n");
+  std::printf("  z/Z ... move object in z direction\n");
+  std::printf("  p   ... pause animation\n");
+  std::printf("  r   ... reset default camera view\n");
+  std::printf("  0-9 ... different positions within the demo\n");
+  std::printf("  drag mouse to rotate the scene\n");
+}
+
+// Adds a step in double precision and keeps the result within [0, 1].
+float StepWeight(float fWeight, double fStep) {
+  fWeight = (float)(fWeight + fStep);
+  if (fWeight > 1.0f) fWeight = 1.0f;
+  if (fWeight < 0.0f) fWeight = 0.0f;
+  return fWeight;
+}
+
+void Nudge(float& fValue, double fStep) { fValue = (float)(fValue + fStep); }
+
+}  // namespace
+
+void Keyboard(unsigned char key, int /*x*/, int /*y*/) {
+  bKeyToggled[key] = !bKeyToggled[key];
+
+  switch (key) {
+    case 27: std::exit(0);
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': fTime = fJumpTime[key - '0']; break;
+    case 'h': PrintHelp(); break;
+    case 'p': fPaperTextureAlpha = StepWeight(fPaperTextureAlpha, 0.01); break;
+    case 'P': fPaperTextureAlpha = StepWeight(fPaperTextureAlpha, -0.01); break;
+    case 't': fTexturedModelAlpha = StepWeight(fTexturedModelAlpha, 0.01); break;
+    case 'T': fTexturedModelAlpha = StepWeight(fTexturedModelAlpha, -0.01); break;
+    case 'x': Nudge(vPosition[0], 0.25); break;
+    case 'X': Nudge(vPosition[0], -0.25); break;
+    case 'y': Nudge(vPosition[1], 0.25); break;
+    case 'Y': Nudge(vPosition[1], -0.25); break;
+    case 'z': Nudge(vPosition[2], 0.25); break;
+    case 'Z': Nudge(vPosition[2], -0.25); break;
+    case 'r':
+      vPosition[0] = vPosition[1] = vPosition[2] = 0.0f;
+      fRotX = 0.0f;
+      fRotY = 0.0f;
+      break;
+    default: break;
+  }
+
+  const double p = fPaperTextureAlpha;
+  const double t = fTexturedModelAlpha;
+  vCoeff[0] = (float)((1.0 - p) * (1.0 - t));
+  vCoeff[1] = (float)((1.0 - p) * t);
+  vCoeff[2] = (float)p;
+  std::printf("PaperTextureAlpha: %1.2f, TexturedModelAlpha: %1.2f\n", fPaperTextureAlpha, fTexturedModelAlpha);
+  std::printf("Position x: %2.1f, y %2.1f z %2.1f\n", vPosition[0], vPosition[1], vPosition[2]);
+  glutPostRedisplay();
+}
+
+void SpecialKeys(int key, int /*x*/, int /*y*/) {
+  switch (key) {
+    case GLUT_KEY_LEFT: Nudge(vLightPosition[0], -0.25); break;
+    case GLUT_KEY_RIGHT: Nudge(vLightPosition[0], 0.25); break;
+    case GLUT_KEY_UP: Nudge(vLightPosition[1], 0.25); break;
+    case GLUT_KEY_DOWN: Nudge(vLightPosition[1], -0.25); break;
+    default: break;
+  }
+  std::printf("LightPosition x: %2.1f, y %2.1f z %2.1f\n", vLightPosition[0], vLightPosition[1], vLightPosition[2]);
+  glutPostRedisplay();
+}
+
+void Mouse(int button, int state, int x, int y) {
+  if (button != GLUT_LEFT_BUTTON) return;
+  if (state == GLUT_DOWN) {
+    bDragging = true;
+    nLastX = x;
+    nLastY = y;
+  } else {
+    bDragging = false;
+  }
+}
+
+void Motion(int x, int y) {
+  if (!bDragging) return;
+  // Half the pixel distance, rounded toward minus infinity.
+  fRotY = (float)(fRotY + (float)((x - nLastX) >> 1));
+  fRotX = (float)(fRotX + (float)((y - nLastY) >> 1));
+  nLastX = x;
+  nLastY = y;
+  glutPostRedisplay();
+}
+
+void InitMenu() {
+  glutCreateMenu(MenuCallback);
+  glutAttachMenu(GLUT_RIGHT_BUTTON);
+  glutAddMenuEntry("density = 0.5, gamma = 2.5", 0);
+  glutAddMenuEntry("density = 1.0, gamma = 2.5", 1);
+  glutAddMenuEntry("density = 1.5, gamma = 2.5", 2);
+  glutAddMenuEntry("density = 0.5, gamma = 3.5", 3);
+  glutAddMenuEntry("density = 1.0, gamma = 3.5", 4);
+  glutAddMenuEntry("density = 1.5, gamma = 3.5", 5);
+}
+
+void MenuCallback(int value) {
+  if (0 <= value && value < 6) {
+    nCurrentContrastTexId = nContrastTexIds[value];
+    fGamma = fMenuGamma[value / 3];
+  }
+  glutPostRedisplay();
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+void CheckExtensions() {
+  static const char szRequired[] =
+      "GL_ARB_multitexture WGL_ARB_pbuffer WGL_ARB_pixel_format GL_EXT_texture3D GL_VERSION_1_2 "
+      "GL_NV_vertex_program GL_NV_fragment_program WGL_ARB_render_texture GL_EXT_framebuffer_object ";
+  const GLenum nInit = glewInit();
+  std::string failed;
+  const char* p = szRequired;
+  while (*p != '\0') {
+    const char* end = std::strchr(p, ' ');
+    if (end == nullptr) end = p + std::strlen(p);
+    const std::string name(p, end);
+    if (!name.empty() && (nInit != GLEW_OK || !glewIsSupported(name.c_str()))) failed += name + " ";
+    p = (*end == ' ') ? end + 1 : end;
+  }
+  if (!failed.empty()) std::fprintf(stderr, "Error - required extensions were not supported: %s", failed.c_str());
+}
+
+void InitGL() {
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  InitMenu();
+  std::printf("drag mouse to rotate model\n");
+}
+
+#ifdef HALVORIN_EMBEDDED
+// Built as a library for the tests: the entry point keeps another name.
+#define main HalvorinMain
+#endif
+
+int main(int argc, char** argv) {
+  InitTracks();
+  cameraPose = Keyframe(1.0f, 1.0f, 1.0f);
+
+  ilInit();
+  iluInit();
+  ilutInit();
+  ilutRenderer(ILUT_OPENGL);
+
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  glutInitWindowSize(nWindowWidth, nWindowHeight);
+  glutCreateWindow(szWindowTitle);
+  glutFullScreen();
+
+  CheckExtensions();
+
+  glutDisplayFunc(Display);
+  glutReshapeFunc(Reshape);
+  glutKeyboardFunc(Keyboard);
+  glutSpecialFunc(SpecialKeys);
+  glutMouseFunc(Mouse);
+  glutMotionFunc(Motion);
+  glutIdleFunc(Idle);
+
+  InitGL();
+
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  nPerfFrequency = frequency.QuadPart;
+
+  glutMainLoop();
+  return 0;
+}

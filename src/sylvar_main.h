@@ -1,0 +1,84 @@
+// The main source file's global state and functions: the entry point, the
+// window callbacks, the clock, the choreography and the input commands.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <vector>
+
+#include "keyframe.h"
+#include "win32_platform.h"
+
+class Ms3dModel;
+
+// --- window -----------------------------------------------------------------
+extern int nWindowWidth;
+extern int nWindowHeight;
+extern const char* szWindowTitle;
+
+// --- clock and input state ----------------------------------------------------
+extern float fTime;
+extern LONGLONG nLastCounter;
+extern LONGLONG nPerfFrequency;
+extern bool bKeyToggled[256];
+extern float fRotX, fRotY;
+extern float vPosition[3];
+extern float vLightPosition[4];
+extern float fPaperTextureAlpha;
+extern float fTexturedModelAlpha;
+extern float vCoeff[3];
+extern float fGamma;
+extern const float fMenuGamma[2];
+extern bool bDragging;
+extern int nLastX, nLastY;
+extern float fBumpHeight;
+extern float fParallaxScale;
+
+// --- textures -------------------------------------------------------------------
+extern GLuint nPanoCubeTexId;
+extern GLuint nBrdfDTexId, nBrdfHTexId;
+extern GLuint nColorTexId, nNormalTexId, nHeightTexId;
+extern GLuint nPaperTexId;
+extern GLuint nContrastTexIds[6];
+extern GLuint nCurrentContrastTexId;
+
+// --- models ---------------------------------------------------------------------
+extern Ms3dModel* pGliderModel;
+extern Ms3dModel* pVenusModel;
+extern std::vector<Ms3dModel*> stationModels;
+extern std::vector<Ms3dModel*> doorModels;
+
+// --- choreography ---------------------------------------------------------------
+extern KeyframeTrack modelTrack;
+extern Keyframe modelPose;
+extern KeyframeTrack cameraTrack;
+extern Keyframe cameraPose;
+extern KeyframeTrack doorTrack;
+extern Keyframe doorPose;
+extern float fJumpTime[10];
+extern float fMirrorStart, fCharcoalStart, fBrdfStart;
+extern float fShadowStart, fShadowEnd;
+
+// --- start-up -------------------------------------------------------------------
+void InitGL();
+void CheckExtensions();
+// Fills the three tracks, the jump times and the phase marks; prints the
+// running time.
+void InitTracks();
+
+// --- frame loop -----------------------------------------------------------------
+void Display();
+void Idle();
+void Reshape(int w, int h);
+// One step of the demo clock (0.5 unit per second of counter time): unless
+// paused, and once a previous counter value exists, fClock advances by the time
+// since nLast and wraps to exactly 0 at fPeriod. nLast always takes nNow.
+float AdvanceClock(float fClock, LONGLONG nNow, LONGLONG& nLast, LONGLONG nFrequency, bool bPaused, float fPeriod);
+
+// --- input ----------------------------------------------------------------------
+void Keyboard(unsigned char key, int x, int y);
+void SpecialKeys(int key, int x, int y);
+void Mouse(int button, int state, int x, int y);
+void Motion(int x, int y);
+void InitMenu();
+void MenuCallback(int value);
