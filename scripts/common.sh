@@ -8,7 +8,7 @@ HALVORIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 HALVORIN_PACKAGES=(
   cmake g++ make pkg-config
   libgl1-mesa-dri libglu1-mesa-dev freeglut3-dev libglew-dev libdevil-dev
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev
   xvfb xauth x11-utils xdotool imagemagick
 )
 
@@ -36,6 +36,17 @@ halvorin_build() {
   cd "$HALVORIN_ROOT"
   cmake --preset default >/dev/null
   cmake --build --preset default -j"$(nproc)"
+}
+
+# The fuzz targets: a second build with clang's libFuzzer and the sanitizers.
+halvorin_has_fuzzers() {
+  compgen -G "$HALVORIN_ROOT/tests/fuzz/*.cmake" >/dev/null
+}
+
+halvorin_build_fuzzers() {
+  cd "$HALVORIN_ROOT"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j"$(nproc)"
 }
 
 # Starts Xvfb on a free display number and exports DISPLAY; the server ends
