@@ -21,6 +21,7 @@
 // ---------------------------------------------------------------------------
 // Global objects, constructed in this order before main.
 // ---------------------------------------------------------------------------
+TexObject2D noiseTexture(false);
 KeyframeTrack modelTrack;
 Keyframe modelPose;
 KeyframeTrack cameraTrack;
@@ -61,12 +62,30 @@ GLuint nPaperTexId = 0;
 GLuint nContrastTexIds[6] = {0, 0, 0, 0, 0, 0};
 GLuint nCurrentContrastTexId = 0;
 
+ShaderManager* pShaderMng = nullptr;
+VpCharcoalShader* pVpCharcoalShader = nullptr;
+FpCharcoalShader* pFpCharcoalShader = nullptr;
+VpSkyboxShader* pVpSkyboxShader = nullptr;
+FpSkyboxShader* pFpSkyboxShader = nullptr;
+VpBrdfShader* pVpBrdfShader = nullptr;
+FpBrdfShader* pFpBrdfShader = nullptr;
+VpMirrorShader* pVpMirrorShader = nullptr;
+FpMirrorShader* pFpMirrorShader = nullptr;
+VpParallaxShader* pVpParallaxShader = nullptr;
+FpParallaxBumpShader* pFpParallaxBumpShader = nullptr;
+VpShadowShader* pVpShadowShader = nullptr;
+FpShadowShader* pFpShadowShader = nullptr;
+
 Ms3dModel* pGliderModel = nullptr;
 Ms3dModel* pVenusModel = nullptr;
 
 float fJumpTime[10] = {};
 float fMirrorStart = 0.0f, fCharcoalStart = 0.0f, fBrdfStart = 0.0f;
 float fShadowStart = 0.0f, fShadowEnd = 0.0f;
+
+FMOD::System* pFmodSystem = nullptr;
+FMOD::Sound* pMusic = nullptr;
+FMOD::Channel* pChannel = nullptr;
 
 // ---------------------------------------------------------------------------
 // Choreography

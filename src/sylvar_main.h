@@ -7,9 +7,28 @@
 #include <vector>
 
 #include "keyframe.h"
+#include "texobjects.h"
 #include "win32_platform.h"
 
 class Ms3dModel;
+class ShaderManager;
+class VpCharcoalShader;
+class FpCharcoalShader;
+class VpSkyboxShader;
+class FpSkyboxShader;
+class VpBrdfShader;
+class FpBrdfShader;
+class VpMirrorShader;
+class FpMirrorShader;
+class VpParallaxShader;
+class FpParallaxBumpShader;
+class VpShadowShader;
+class FpShadowShader;
+namespace FMOD {
+class System;
+class Sound;
+class Channel;
+}  // namespace FMOD
 
 // --- window -----------------------------------------------------------------
 extern int nWindowWidth;
@@ -41,6 +60,22 @@ extern GLuint nColorTexId, nNormalTexId, nHeightTexId;
 extern GLuint nPaperTexId;
 extern GLuint nContrastTexIds[6];
 extern GLuint nCurrentContrastTexId;
+extern TexObject2D noiseTexture;
+
+// --- shaders --------------------------------------------------------------------
+extern ShaderManager* pShaderMng;
+extern VpCharcoalShader* pVpCharcoalShader;
+extern FpCharcoalShader* pFpCharcoalShader;
+extern VpSkyboxShader* pVpSkyboxShader;
+extern FpSkyboxShader* pFpSkyboxShader;
+extern VpBrdfShader* pVpBrdfShader;
+extern FpBrdfShader* pFpBrdfShader;
+extern VpMirrorShader* pVpMirrorShader;
+extern FpMirrorShader* pFpMirrorShader;
+extern VpParallaxShader* pVpParallaxShader;
+extern FpParallaxBumpShader* pFpParallaxBumpShader;
+extern VpShadowShader* pVpShadowShader;
+extern FpShadowShader* pFpShadowShader;
 
 // --- models ---------------------------------------------------------------------
 extern Ms3dModel* pGliderModel;
@@ -58,6 +93,11 @@ extern Keyframe doorPose;
 extern float fJumpTime[10];
 extern float fMirrorStart, fCharcoalStart, fBrdfStart;
 extern float fShadowStart, fShadowEnd;
+
+// --- music ----------------------------------------------------------------------
+extern FMOD::System* pFmodSystem;
+extern FMOD::Sound* pMusic;
+extern FMOD::Channel* pChannel;
 
 // --- start-up -------------------------------------------------------------------
 void InitGL();
