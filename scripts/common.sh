@@ -52,20 +52,23 @@ halvorin_build_fuzzers() {
 # Starts Xvfb on a free display number and exports DISPLAY; the server ends
 # with the calling script.
 halvorin_start_xvfb() {
-  local n
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  local n i
+  for n in $(seq 90 250); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    HALVORIN_XVFB_PID=$!
+    for i in $(seq 1 100); do
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        trap 'kill "$HALVORIN_XVFB_PID" 2>/dev/null' EXIT
+        export DISPLAY=":$n"
+        return 0
+      fi
+      # Another server took the number first: try the next one.
+      kill -0 "$HALVORIN_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$HALVORIN_XVFB_PID" 2>/dev/null || true
   done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  HALVORIN_XVFB_PID=$!
-  trap 'kill "$HALVORIN_XVFB_PID" 2>/dev/null' EXIT
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    kill -0 "$HALVORIN_XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "Could not start a virtual X server (Xvfb) on $DISPLAY" >&2
+  echo "Could not start a virtual X server (Xvfb)" >&2
   return 1
 }
