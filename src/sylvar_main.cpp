@@ -17,6 +17,8 @@
 #include <string>
 
 #include "assertion.h"
+#include "shadermanager.h"
+#include "shaders.h"
 
 // ---------------------------------------------------------------------------
 // Global objects, constructed in this order before main.
@@ -524,12 +526,31 @@ void CheckExtensions() {
   if (!failed.empty()) std::fprintf(stderr, "Error - required extensions were not supported: %s", failed.c_str());
 }
 
+void InitShaders() {
+  pShaderMng = ShaderManager::GetInstance();
+  if (!pShaderMng->CreateShaders()) ASSERT(false, "could not init shaders");
+
+  pVpCharcoalShader = static_cast<VpCharcoalShader*>(pShaderMng->GetShader(VP_CHARCOAL));
+  pFpCharcoalShader = static_cast<FpCharcoalShader*>(pShaderMng->GetShader(FP_CHARCOAL));
+  pVpBrdfShader = static_cast<VpBrdfShader*>(pShaderMng->GetShader(VP_BRDF));
+  pFpBrdfShader = static_cast<FpBrdfShader*>(pShaderMng->GetShader(FP_BRDF));
+  pVpMirrorShader = static_cast<VpMirrorShader*>(pShaderMng->GetShader(VP_MIRROR));
+  pFpMirrorShader = static_cast<FpMirrorShader*>(pShaderMng->GetShader(FP_MIRROR));
+  pVpSkyboxShader = static_cast<VpSkyboxShader*>(pShaderMng->GetShader(VP_SKYBOX));
+  pFpSkyboxShader = static_cast<FpSkyboxShader*>(pShaderMng->GetShader(FP_SKYBOX));
+  pVpParallaxShader = static_cast<VpParallaxShader*>(pShaderMng->GetShader(VP_PARALLAX));
+  pFpParallaxBumpShader = static_cast<FpParallaxBumpShader*>(pShaderMng->GetShader(FP_PARALLAX_BUMP));
+  pVpShadowShader = static_cast<VpShadowShader*>(pShaderMng->GetShader(VP_SHADOW));
+  pFpShadowShader = static_cast<FpShadowShader*>(pShaderMng->GetShader(FP_SHADOW));
+}
+
 void InitGL() {
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   InitMenu();
+  InitShaders();
   std::printf("drag mouse to rotate model\n");
 }
 

@@ -101,6 +101,9 @@ extern FMOD::Channel* pChannel;
 
 // --- start-up -------------------------------------------------------------------
 void InitGL();
+// Creates the shader manager and its twelve shaders and fetches them into
+// their globals.
+void InitShaders();
 void CheckExtensions();
 // Fills the three tracks, the jump times and the phase marks; prints the
 // running time.
