@@ -17,6 +17,7 @@
 #include <string>
 
 #include "assertion.h"
+#include "sound_system.hpp"
 
 // ---------------------------------------------------------------------------
 // Global objects, constructed in this order before main.
@@ -295,6 +296,8 @@ void Display() {
 
   fTime = AdvanceClock(fTime, timerTime, nLastCounter, nPerfFrequency, bKeyToggled['p'], modelTrack.m_fPeriod);
 
+  pFmodSystem->update();
+
   // The light orbits in the plane y = 200, z = 200.
   vLightPosition[0] = (float)(400.0 * std::sin(50.0 * fTime * kDegreesToRadians));
   vLightPosition[1] = 200.0f;
@@ -533,6 +536,31 @@ void InitGL() {
   std::printf("drag mouse to rotate model\n");
 }
 
+void CheckFmodError(FMOD::FMOD_RESULT result) {
+  if (result != FMOD::FMOD_OK) {
+    std::printf("FMOD error! (%d) %s\n", (int)result, FMOD::FMOD_ErrorString(result));
+    std::exit(-1);
+  }
+}
+
+void InitSound() {
+  unsigned int version = 0;
+  FMOD::FMOD_SPEAKERMODE speakermode;
+
+  CheckFmodError(FMOD::System_Create(&pFmodSystem));
+  CheckFmodError(pFmodSystem->getVersion(&version));
+  if (version < 0x00040603) {
+    std::printf("Error!  You are using an old version of FMOD %08x.  This program requires %08x\n", version,
+                0x00040603);
+    return;
+  }
+  CheckFmodError(pFmodSystem->getDriverCaps(0, nullptr, nullptr, nullptr, &speakermode));
+  CheckFmodError(pFmodSystem->setSpeakerMode(speakermode));
+  CheckFmodError(pFmodSystem->init(100, FMOD::FMOD_INIT_NORMAL, nullptr));
+  CheckFmodError(pFmodSystem->createStream("./data/music/Orvanthe.mp3", FMOD::FMOD_DEFAULT, nullptr, &pMusic));
+  CheckFmodError(pMusic->setMode(FMOD::FMOD_LOOP_NORMAL));
+}
+
 #ifdef HALVORIN_EMBEDDED
 // Built as a library for the tests: the entry point keeps another name.
 #define main HalvorinMain
@@ -568,6 +596,10 @@ int main(int argc, char** argv) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   nPerfFrequency = frequency.QuadPart;
+
+  InitSound();
+
+  pFmodSystem->playSound(FMOD::FMOD_CHANNEL_FREE, pMusic, false, &pChannel);
 
   glutMainLoop();
   return 0;

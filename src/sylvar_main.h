@@ -28,6 +28,7 @@ namespace FMOD {
 class System;
 class Sound;
 class Channel;
+enum FMOD_RESULT : int;
 }  // namespace FMOD
 
 // --- window -----------------------------------------------------------------
@@ -105,6 +106,10 @@ void CheckExtensions();
 // Fills the three tracks, the jump times and the phase marks; prints the
 // running time.
 void InitTracks();
+// Sets up the sound system and opens the music as a looping stream; a failed
+// call ends the program through CheckFmodError.
+void InitSound();
+void CheckFmodError(FMOD::FMOD_RESULT result);
 
 // --- frame loop -----------------------------------------------------------------
 void Display();
