@@ -25,6 +25,10 @@ DemoProcess::DemoProcess(const std::map<std::string, std::string>& env, const st
   m_pid = forkpty(&m_fd, nullptr, &raw, nullptr);
   if (m_pid == 0) {
     if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+    // The music plays into SDL's disk driver and is thrown away, unless a
+    // test asks for another output: test runs stay quiet.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     for (const auto& [name, value] : env) {
       if (value.empty())
         unsetenv(name.c_str());
