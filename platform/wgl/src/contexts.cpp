@@ -49,6 +49,7 @@ HDC wglGetCurrentDC() {
   if (hdc == nullptr) {
     hdc = new WglDeviceContext{pDisplay, ScreenOfContext(pDisplay, glXGetCurrentContext()), drawable, nullptr};
     registry.dcs.insert(hdc);
+    wgl::PixelFormatOf(hdc);  // while the window is current, its context tells
   }
   return hdc;
 }

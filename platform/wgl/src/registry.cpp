@@ -54,20 +54,20 @@ int ConfigAttrib(Display* pDisplay, GLXFBConfig config, int nAttribute) {
 
 int PixelFormatOf(HDC hdc) {
   if (hdc->pPbuffer != nullptr) return hdc->pPbuffer->nPixelFormat;
-  // A window: the configuration the server keeps for its drawable, else the
-  // one of the context that draws into it now.
-  unsigned int nConfigId = 0;
-  {
+  if (hdc->nPixelFormat != 0) return hdc->nPixelFormat;
+  // A window: the configuration of the context that draws into it now, else
+  // the one the server keeps for its drawable.
+  int nConfigId = 0;
+  if (glXGetCurrentDisplay() == hdc->pDisplay && glXGetCurrentDrawable() == hdc->drawable)
+    glXQueryContext(hdc->pDisplay, glXGetCurrentContext(), GLX_FBCONFIG_ID, &nConfigId);
+  if (nConfigId == 0) {
+    unsigned int nId = 0;
     XErrorTrap trap(hdc->pDisplay);
-    glXQueryDrawable(hdc->pDisplay, hdc->drawable, GLX_FBCONFIG_ID, &nConfigId);
-    if (trap.Failed() != 0) nConfigId = 0;
+    glXQueryDrawable(hdc->pDisplay, hdc->drawable, GLX_FBCONFIG_ID, &nId);
+    if (trap.Failed() == 0) nConfigId = (int)nId;
   }
-  if (nConfigId == 0 && glXGetCurrentDisplay() == hdc->pDisplay && glXGetCurrentDrawable() == hdc->drawable) {
-    int nId = 0;
-    if (glXQueryContext(hdc->pDisplay, glXGetCurrentContext(), GLX_FBCONFIG_ID, &nId) == Success) nConfigId = nId;
-  }
-  if (nConfigId == 0) return 0;
-  return FormatOfConfigId(hdc->pDisplay, hdc->nScreen, (int)nConfigId);
+  if (nConfigId != 0) hdc->nPixelFormat = FormatOfConfigId(hdc->pDisplay, hdc->nScreen, nConfigId);
+  return hdc->nPixelFormat;
 }
 
 int RenderTypeOf(Display* pDisplay, GLXFBConfig config) {

@@ -15,6 +15,7 @@ struct WglDeviceContext {
   int nScreen = 0;
   GLXDrawable drawable = 0;
   WglPbuffer* pPbuffer = nullptr;  // null for a window's device context
+  int nPixelFormat = 0;            // a window's, once known: it never changes
 };
 
 struct WglRenderContext {
