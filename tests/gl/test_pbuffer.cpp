@@ -199,6 +199,9 @@ TEST_F(PBufferTest, BindLendsThePbufferToTheTextureDrawnInTheWindow) {
   glScissor(0, 0, 32, 64);
   glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
+  glScissor(0, 0, 32, 32);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   pbuffer.Deactivate();
 
@@ -219,11 +222,17 @@ TEST_F(PBufferTest, BindLendsThePbufferToTheTextureDrawnInTheWindow) {
   DrawQuad(true);
   glReadBuffer(GL_BACK);
   glFinish();
-  unsigned char left[3] = {}, right[3] = {};
-  glReadPixels(viewport[2] / 4, viewport[3] / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, left);
-  glReadPixels(viewport[2] * 3 / 4, viewport[3] / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, right);
-  EXPECT_EQ((Rgb{left[0], left[1], left[2]}), (Rgb{0, 0, 255}));
-  EXPECT_EQ((Rgb{right[0], right[1], right[2]}), (Rgb{255, 0, 0}));
+  // Blue over green on the left, red on the right, as drawn.
+  auto windowAt = [](int x, int y) {
+    unsigned char rgb[3] = {};
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    return Rgb{rgb[0], rgb[1], rgb[2]};
+  };
+  const int w = viewport[2], h = viewport[3];
+  EXPECT_EQ(windowAt(w / 4, h * 3 / 4), (Rgb{0, 0, 255}));
+  EXPECT_EQ(windowAt(w / 4, h / 4), (Rgb{0, 255, 0}));
+  EXPECT_EQ(windowAt(w * 3 / 4, h / 4), (Rgb{255, 0, 0}));
+  EXPECT_EQ(windowAt(w * 3 / 4, h * 3 / 4), (Rgb{255, 0, 0}));
 
   c = Capture([&] { EXPECT_NE(pbuffer.Release(WGL_FRONT_LEFT_ARB), 0); });
   EXPECT_EQ(c.err, "");

@@ -149,6 +149,10 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   // As on Windows, a context draws only into drawables of its own pixel
   // format (GLX would accept some others and then draw nothing).
   const int nFormat = wgl::PixelFormatOf(hdc);
+  if (hdc->pPbuffer != nullptr && wgl::IsLost(*hdc->pPbuffer)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
   if (hdc->pDisplay != hglrc->pDisplay || nFormat == 0 ||
       wgl::ConfigOfFormat(hdc->pDisplay, hdc->nScreen, nFormat) != hglrc->config) {
     SetLastError(ERROR_INVALID_PIXEL_FORMAT);

@@ -95,6 +95,13 @@ bool FitSize(const WglPbuffer& pbuffer, bool bLargest, int* pWidth, int* pHeight
 
 namespace wgl {
 
+bool IsLost(const WglPbuffer& pbuffer) {
+  unsigned int nWidth = 0;
+  XErrorTrap trap(pbuffer.pDisplay);
+  glXQueryDrawable(pbuffer.pDisplay, pbuffer.drawable, GLX_WIDTH, &nWidth);
+  return trap.Failed() != 0;
+}
+
 HPBUFFERARB CreatePbuffer(HDC hDC, int iPixelFormat, int iWidth, int iHeight, const int* piAttribList) {
   if (!IsLive(hDC)) return Fails(ERROR_INVALID_HANDLE), nullptr;
   WglPbuffer pending;
@@ -198,11 +205,7 @@ BOOL QueryPbuffer(HPBUFFERARB hPbuffer, int iAttribute, int* piValue) {
       if (!drawableValue(GLX_HEIGHT, &nValue)) return Fails(ERROR_INVALID_HANDLE);
       *piValue = (int)nValue;
       return 1;
-    case WGL_PBUFFER_LOST_ARB:
-      // GLX keeps a pbuffer's contents; it is lost only when the server no
-      // longer knows the drawable.
-      *piValue = drawableValue(GLX_WIDTH, &nValue) ? 0 : 1;
-      return 1;
+    case WGL_PBUFFER_LOST_ARB: *piValue = IsLost(*hPbuffer) ? 1 : 0; return 1;
     case WGL_TEXTURE_FORMAT_ARB: *piValue = hPbuffer->nTextureFormat; return 1;
     case WGL_TEXTURE_TARGET_ARB: *piValue = hPbuffer->nTextureTarget; return 1;
     case WGL_MIPMAP_TEXTURE_ARB: *piValue = hPbuffer->nMipmapTexture; return 1;

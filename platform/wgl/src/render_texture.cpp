@@ -13,6 +13,7 @@
 namespace {
 
 using wgl::IsLive;
+using wgl::IsLost;
 
 BOOL Fails(DWORD nError) {
   SetLastError(nError);
@@ -107,6 +108,7 @@ BOOL BindTexImage(HPBUFFERARB hPbuffer, int iBuffer) {
   Display* pDisplay = glXGetCurrentDisplay();
   const GLXContext callerContext = glXGetCurrentContext();
   if (callerContext == nullptr || pDisplay != hPbuffer->pDisplay) return Fails(ERROR_INVALID_OPERATION);
+  if (IsLost(*hPbuffer)) return Fails(ERROR_INVALID_HANDLE);
   const GLXDrawable callerDraw = glXGetCurrentDrawable();
   const GLXDrawable callerRead = glXGetCurrentReadDrawable();
 

@@ -71,6 +71,12 @@ int ConfigAttrib(Display* pDisplay, GLXFBConfig config, int nAttribute);       /
 // window's drawable. 0 when it cannot be told.
 int PixelFormatOf(HDC hdc);
 
+// True when the server no longer knows the pbuffer's drawable: GLX keeps a
+// pbuffer's contents, so that is the only way to lose one. Nothing may be
+// drawn into or read from a lost pbuffer (the driver would follow a dead
+// drawable).
+bool IsLost(const WglPbuffer& pbuffer);
+
 // The render type a context of the configuration is made with.
 int RenderTypeOf(Display* pDisplay, GLXFBConfig config);
 
