@@ -18,6 +18,7 @@
 
 #include "assertion.h"
 #include "sound_system.hpp"
+#include "wgl_platform.h"
 
 // ---------------------------------------------------------------------------
 // Global objects, constructed in this order before main.
@@ -521,7 +522,11 @@ void CheckExtensions() {
     const char* end = std::strchr(p, ' ');
     if (end == nullptr) end = p + std::strlen(p);
     const std::string name(p, end);
-    if (!name.empty() && (nInit != GLEW_OK || !glewIsSupported(name.c_str()))) failed += name + " ";
+    // GLEW knows no WGL here: those names go to the WGL layer's own loader.
+    const bool bWgl = name.compare(0, 4, "WGL_") == 0;
+    const bool bSupported =
+        bWgl ? wgl::InitExtension(name.c_str()) : (nInit == GLEW_OK && glewIsSupported(name.c_str()));
+    if (!name.empty() && !bSupported) failed += name + " ";
     p = (*end == ' ') ? end + 1 : end;
   }
   if (!failed.empty()) std::fprintf(stderr, "Error - required extensions were not supported: %s", failed.c_str());
