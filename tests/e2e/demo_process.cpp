@@ -18,12 +18,13 @@ extern char** environ;
 
 namespace e2e {
 
-DemoProcess::DemoProcess(const std::map<std::string, std::string>& env, const std::vector<std::string>& args) {
+DemoProcess::DemoProcess(const std::map<std::string, std::string>& env, const std::vector<std::string>& args,
+                         const std::string& workDir) {
   termios raw{};
   cfmakeraw(&raw);  // no line-ending translation: the bytes as the program wrote them
   m_pid = forkpty(&m_fd, nullptr, &raw, nullptr);
   if (m_pid == 0) {
-    if (chdir(HALVORIN_SOURCE_DIR) != 0) _exit(126);
+    if (chdir(workDir.empty() ? HALVORIN_SOURCE_DIR : workDir.c_str()) != 0) _exit(126);
     for (const auto& [name, value] : env) {
       if (value.empty())
         unsetenv(name.c_str());

@@ -17,9 +17,11 @@ using Millis = std::chrono::milliseconds;
 
 class DemoProcess {
  public:
-  // Starts the executable in the repository root. Variables in `env` are set
-  // (an empty value unsets them) on top of this process's environment.
-  explicit DemoProcess(const std::map<std::string, std::string>& env = {}, const std::vector<std::string>& args = {});
+  // Starts the executable in the repository root, or in `workDir` when one is
+  // given. Variables in `env` are set (an empty value unsets them) on top of
+  // this process's environment.
+  explicit DemoProcess(const std::map<std::string, std::string>& env = {}, const std::vector<std::string>& args = {},
+                       const std::string& workDir = "");
   ~DemoProcess();
   DemoProcess(const DemoProcess&) = delete;
   DemoProcess& operator=(const DemoProcess&) = delete;

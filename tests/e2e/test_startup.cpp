@@ -32,7 +32,7 @@ TEST(Startup, ConsoleOpensWithTheRunningTimeAndTheExtensionReport) {
   const std::regex expected(
       "Total time:238\\.000000 s\n"
       "Error - required extensions were not supported: ((GL|WGL)_[A-Za-z0-9_]+ )+"
-      "Creating textures...\n"
+      "Creating textures\\.\\.\\.\n"
       "drag mouse to rotate model\n");
   EXPECT_TRUE(std::regex_match(out, expected)) << out;
   for (const char* name : {"WGL_ARB_pbuffer ", "WGL_ARB_pixel_format ", "WGL_ARB_render_texture "})
