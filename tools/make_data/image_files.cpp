@@ -60,7 +60,7 @@ bool WriteTga(const Image& image, const std::string& path) {
   out.push_back(0);                              // no image id
   out.push_back(0);                              // no colour map
   out.push_back(image.channels == 1 ? 3 : 2);    // uncompressed grey or true colour
-  for (int i = 0; i < 5; ++i) out.push_back(0);  // colour map specification
+  for (int i = 0; i < 5; ++i) out.push_back(0);  // no colour map fields
   Put16(out, 0);                                 // x origin
   Put16(out, 0);                                 // y origin
   Put16(out, (unsigned)image.width);
