@@ -33,6 +33,7 @@ TEST(Startup, ConsoleOpensWithThePbufferTheRunningTimeAndTheExtensionReport) {
       "Declare a Pbuffer with \"rgb depth=24\" parameters\n"
       "Total time:238\\.000000 s\n"
       "Error - required extensions were not supported: (GL_[A-Za-z0-9_]+ )+"
+      "Creating textures\\.\\.\\.\n"
       "drag mouse to rotate model\n");
   EXPECT_TRUE(std::regex_match(out, expected)) << out;
   // The WGL layer serves the pbuffer names; Mesa has no NV programs.
