@@ -14,11 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "assertion.h"
 #include "shadermanager.h"
 #include "shaders.h"
+#include "sound_system.hpp"
+#include "wgl_platform.h"
+#include "texture.h"
 
 // ---------------------------------------------------------------------------
 // Global objects, constructed in this order before main.
@@ -297,6 +302,8 @@ void Display() {
 
   fTime = AdvanceClock(fTime, timerTime, nLastCounter, nPerfFrequency, bKeyToggled['p'], modelTrack.m_fPeriod);
 
+  pFmodSystem->update();
+
   // The light orbits in the plane y = 200, z = 200.
   vLightPosition[0] = (float)(400.0 * std::sin(50.0 * fTime * kDegreesToRadians));
   vLightPosition[1] = 200.0f;
@@ -507,6 +514,143 @@ void MenuCallback(int value) {
 }
 
 // ---------------------------------------------------------------------------
+// Resource loaders
+// ---------------------------------------------------------------------------
+namespace {
+
+const char szTextureExit[] = "Texture couln't be loaded. Exiting...\n";
+
+// The cube-map side of each face file, by face index.
+const GLenum kCubeSides[6] = {
+    GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z,
+    GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+};
+
+}  // namespace
+
+void SetImageLibraryTextureLimits() {
+  // ILUT's OpenGL renderer is chosen before the window exists, when it cannot
+  // ask the driver for its largest texture and keeps an undefined size, by
+  // which it would then scale the images it uploads. Give it the driver's.
+  GLint nMaxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nMaxSize);
+  if (nMaxSize <= 0) return;
+  ilutSetInteger(ILUT_MAXTEX_WIDTH, nMaxSize);
+  ilutSetInteger(ILUT_MAXTEX_HEIGHT, nMaxSize);
+}
+
+std::string ToString(const int& nValue) {
+  std::ostringstream stream;
+  stream << nValue;
+  if (stream.fail()) return "ERROR";
+  return stream.str();
+}
+
+GLuint LoadCubeMap(std::string szPrefix, std::string szExtension) {
+  GLuint nTexId;
+  glGenTextures(1, &nTexId);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, nTexId);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_TRUE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  // All six faces are decoded first: their uploads then go in the order of
+  // the sides' GL constants, +X first, because Mesa's llvmpipe crashes when
+  // mipmap generation runs on a cube map whose +X side has no image yet.
+  ILuint nImages[6];
+  bool bReadable[6];
+  ILint nFaceWidth = 0, nFaceHeight = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string szFile = szPrefix + ToString(i) + "." + szExtension;
+    ilGenImages(1, &nImages[i]);
+    ilBindImage(nImages[i]);
+    bReadable[i] = LoadImageRgb8(szFile);
+    if (bReadable[i] && nFaceWidth == 0) {
+      nFaceWidth = ilGetInteger(IL_IMAGE_WIDTH);
+      nFaceHeight = ilGetInteger(IL_IMAGE_HEIGHT);
+    }
+  }
+
+  // A face that could not be read is black, in the size of the others, so
+  // that the map stays complete.
+  if (nFaceWidth == 0) nFaceWidth = nFaceHeight = 1;
+  const std::vector<GLubyte> black((size_t)nFaceWidth * nFaceHeight * 3, 0);
+  static const int kUploadOrder[6] = {1, 3, 4, 5, 0, 2};  // +X, -X, +Y, -Y, +Z, -Z
+  for (int i : kUploadOrder) {
+    if (bReadable[i]) {
+      ilBindImage(nImages[i]);
+      TexImage2DPacked(kCubeSides[i], GL_RGB, ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT), GL_RGB,
+                       ilGetData());
+    } else {
+      TexImage2DPacked(kCubeSides[i], GL_RGB, nFaceWidth, nFaceHeight, GL_RGB, black.data());
+    }
+  }
+  ilDeleteImages(6, nImages);
+  return nTexId;
+}
+
+void LoadRockwallTextures() {
+  const char* szFiles[3] = {"data/textures/rockwall.tga", "data/textures/rockwall_normal.tga",
+                            "data/textures/rockwall_height.tga"};
+  GLuint* pTexIds[3] = {&nColorTexId, &nNormalTexId, &nHeightTexId};
+  for (int i = 0; i < 3; ++i) {
+    *pTexIds[i] = ilutGLLoadImage(const_cast<char*>(szFiles[i]));
+    glBindTexture(GL_TEXTURE_2D, *pTexIds[i]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
+  if (nColorTexId == 0 || nNormalTexId == 0 || nHeightTexId == 0) {
+    std::printf(szTextureExit);
+    std::exit(0);
+  }
+}
+
+void CreateTextures() {
+  nPaperTexId = ilutGLLoadImage(const_cast<char*>("data/paper.dds"));
+  if (nPaperTexId == 0) {
+    std::printf(szTextureExit);
+    std::exit(0);
+  }
+  std::printf("Creating textures...\n");
+  CreateContrastTextures(512, 512);
+  CreateNoiseTexture(noiseTexture, 1024, 1024);
+}
+
+void CreateContrastTextures(int nWidth, int nHeight) {
+  static const float fGammaDensity[6][2] = {{2.5f, 0.5f}, {2.5f, 1.0f}, {2.5f, 1.5f},
+                                            {3.5f, 0.5f}, {3.5f, 1.0f}, {3.5f, 1.5f}};
+  Texture* pTexture = new Texture(nWidth, nHeight);
+  for (int k = 0; k < 6; ++k) {
+    pTexture->Generate(fGammaDensity[k][0], fGammaDensity[k][1]);
+    nContrastTexIds[k] = pTexture->CreateGLTexture(GL_LINEAR);
+  }
+  delete pTexture;
+}
+
+void CreateNoiseTexture(TexObject2D& texture, int nWidth, int nHeight) {
+  texture.Bind();
+  texture.SetParameter(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  texture.SetParameter(GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  texture.SetParameter(GL_TEXTURE_WRAP_S, GL_REPEAT);
+  texture.SetParameter(GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+  unsigned char* pData = new unsigned char[(size_t)nWidth * nHeight];
+  const float f = 1.0f / 32767.0f;
+  for (int y = 0; y < nHeight; ++y) {
+    for (int x = 0; x < nWidth; ++x) {
+      const float r = (float)win32::rand() * f;
+      pData[(size_t)y * nWidth + x] = (unsigned char)(int)((double)r * 255.0);
+    }
+  }
+  TexImage2DPacked(GL_TEXTURE_2D, GL_RGBA, nWidth, nHeight, GL_LUMINANCE, pData);
+  delete[] pData;
+}
+
+// ---------------------------------------------------------------------------
 // Start-up
 // ---------------------------------------------------------------------------
 void CheckExtensions() {
@@ -520,7 +664,11 @@ void CheckExtensions() {
     const char* end = std::strchr(p, ' ');
     if (end == nullptr) end = p + std::strlen(p);
     const std::string name(p, end);
-    if (!name.empty() && (nInit != GLEW_OK || !glewIsSupported(name.c_str()))) failed += name + " ";
+    // GLEW knows no WGL here: those names go to the WGL layer's own loader.
+    const bool bWgl = name.compare(0, 4, "WGL_") == 0;
+    const bool bSupported =
+        bWgl ? wgl::InitExtension(name.c_str()) : (nInit == GLEW_OK && glewIsSupported(name.c_str()));
+    if (!name.empty() && !bSupported) failed += name + " ";
     p = (*end == ' ') ? end + 1 : end;
   }
   if (!failed.empty()) std::fprintf(stderr, "Error - required extensions were not supported: %s", failed.c_str());
@@ -550,8 +698,34 @@ void InitGL() {
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   InitMenu();
+  CreateTextures();
   InitShaders();
   std::printf("drag mouse to rotate model\n");
+}
+
+void CheckFmodError(FMOD::FMOD_RESULT result) {
+  if (result != FMOD::FMOD_OK) {
+    std::printf("FMOD error! (%d) %s\n", (int)result, FMOD::FMOD_ErrorString(result));
+    std::exit(-1);
+  }
+}
+
+void InitSound() {
+  unsigned int version = 0;
+  FMOD::FMOD_SPEAKERMODE speakermode;
+
+  CheckFmodError(FMOD::System_Create(&pFmodSystem));
+  CheckFmodError(pFmodSystem->getVersion(&version));
+  if (version < 0x00040603) {
+    std::printf("Error!  You are using an old version of FMOD %08x.  This program requires %08x\n", version,
+                0x00040603);
+    return;
+  }
+  CheckFmodError(pFmodSystem->getDriverCaps(0, nullptr, nullptr, nullptr, &speakermode));
+  CheckFmodError(pFmodSystem->setSpeakerMode(speakermode));
+  CheckFmodError(pFmodSystem->init(100, FMOD::FMOD_INIT_NORMAL, nullptr));
+  CheckFmodError(pFmodSystem->createStream("./data/music/Orvanthe.mp3", FMOD::FMOD_DEFAULT, nullptr, &pMusic));
+  CheckFmodError(pMusic->setMode(FMOD::FMOD_LOOP_NORMAL));
 }
 
 #ifdef HALVORIN_EMBEDDED
@@ -575,6 +749,12 @@ int main(int argc, char** argv) {
   glutFullScreen();
 
   CheckExtensions();
+  SetImageLibraryTextureLimits();
+
+  nPanoCubeTexId = LoadCubeMap("data/textures/pano_cube_", "jpg");
+  LoadRockwallTextures();
+  nBrdfDTexId = LoadCubeMap("data/brdf/anisogold-cube_D_face_", "png");
+  nBrdfHTexId = LoadCubeMap("data/brdf/anisogold-cube_H_face_", "png");
 
   glutDisplayFunc(Display);
   glutReshapeFunc(Reshape);
@@ -589,6 +769,10 @@ int main(int argc, char** argv) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   nPerfFrequency = frequency.QuadPart;
+
+  InitSound();
+
+  pFmodSystem->playSound(FMOD::FMOD_CHANNEL_FREE, pMusic, false, &pChannel);
 
   glutMainLoop();
   return 0;

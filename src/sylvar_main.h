@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <string>
 #include <vector>
 
 #include "keyframe.h"
@@ -28,6 +29,7 @@ namespace FMOD {
 class System;
 class Sound;
 class Channel;
+enum FMOD_RESULT : int;
 }  // namespace FMOD
 
 // --- window -----------------------------------------------------------------
@@ -108,6 +110,30 @@ void CheckExtensions();
 // Fills the three tracks, the jump times and the phase marks; prints the
 // running time.
 void InitTracks();
+// Sets up the sound system and opens the music as a looping stream; a failed
+// call ends the program through CheckFmodError.
+void InitSound();
+void CheckFmodError(FMOD::FMOD_RESULT result);
+
+// --- resource loaders -------------------------------------------------------
+// Gives ILUT the driver's largest texture size; needs the GL context.
+void SetImageLibraryTextureLimits();
+// The decimal text of the value, "ERROR" if the stream fails.
+std::string ToString(const int& nValue);
+// A new cube map from the six files prefix + i + "." + extension, face i on
+// the side +Z, +X, -Z, -X, +Y, -Y for i = 0 to 5; mipmapped, clamped; stays
+// bound. Faces are converted to 8-bit RGB; an unreadable face is black.
+GLuint LoadCubeMap(std::string szPrefix, std::string szExtension);
+// The rock-wall colour, normal and height maps; ends the program (status 0)
+// when any of them cannot be loaded.
+void LoadRockwallTextures();
+// The paper texture (or the end of the program, status 0), then the contrast
+// and noise textures.
+void CreateTextures();
+// The six contrast textures of the menu, from one generator.
+void CreateContrastTextures(int nWidth, int nHeight);
+// Random grey bytes, one win32::rand draw a texel in row order.
+void CreateNoiseTexture(TexObject2D& texture, int nWidth, int nHeight);
 
 // --- frame loop -----------------------------------------------------------------
 void Display();

@@ -18,12 +18,17 @@ extern char** environ;
 
 namespace e2e {
 
-DemoProcess::DemoProcess(const std::map<std::string, std::string>& env, const std::vector<std::string>& args) {
+DemoProcess::DemoProcess(const std::map<std::string, std::string>& env, const std::vector<std::string>& args,
+                         const std::string& executable, const std::string& workingDirectory) {
   termios raw{};
   cfmakeraw(&raw);  // no line-ending translation: the bytes as the program wrote them
   m_pid = forkpty(&m_fd, nullptr, &raw, nullptr);
   if (m_pid == 0) {
-    if (chdir(HALVORIN_SOURCE_DIR) != 0) _exit(126);
+    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+    // The music plays into SDL's disk driver and is thrown away, unless a
+    // test asks for another output: test runs stay quiet.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     for (const auto& [name, value] : env) {
       if (value.empty())
         unsetenv(name.c_str());
@@ -31,10 +36,10 @@ DemoProcess::DemoProcess(const std::map<std::string, std::string>& env, const st
         setenv(name.c_str(), value.c_str(), 1);
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(HALVORIN_EXE));
+    argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execve(HALVORIN_EXE, argv.data(), environ);
+    execve(executable.c_str(), argv.data(), environ);
     _exit(127);
   }
 }

@@ -19,7 +19,10 @@ class DemoProcess {
  public:
   // Starts the executable in the repository root. Variables in `env` are set
   // (an empty value unsets them) on top of this process's environment.
-  explicit DemoProcess(const std::map<std::string, std::string>& env = {}, const std::vector<std::string>& args = {});
+  // Another build of the program, or another working directory, may be given.
+  explicit DemoProcess(const std::map<std::string, std::string>& env = {}, const std::vector<std::string>& args = {},
+                       const std::string& executable = HALVORIN_EXE,
+                       const std::string& workingDirectory = HALVORIN_SOURCE_DIR);
   ~DemoProcess();
   DemoProcess(const DemoProcess&) = delete;
   DemoProcess& operator=(const DemoProcess&) = delete;

@@ -22,19 +22,24 @@ std::string Window(DemoProcess& demo) {
 
 }  // namespace
 
-TEST(Startup, ConsoleOpensWithTheRunningTimeAndTheExtensionReport) {
+TEST(Startup, ConsoleOpensWithThePbufferTheRunningTimeAndTheExtensionReport) {
   DemoProcess demo;
   ASSERT_TRUE(demo.WaitForOutput("drag mouse to rotate model\n", kStartTimeout)) << demo.Output();
   const std::string out = demo.Output();
-  // The extension report has no line break of its own: the next line of
-  // standard output continues it. WGL has no layer here yet, so its three
-  // names are among the missing ones.
+  // The global pbuffer announces itself before main runs. The extension
+  // report has no line break of its own: the next line of standard output
+  // continues it.
   const std::regex expected(
+      "Declare a Pbuffer with \"rgb depth=24\" parameters\n"
       "Total time:238\\.000000 s\n"
-      "Error - required extensions were not supported: ((GL|WGL)_[A-Za-z0-9_]+ )+"
+      "Error - required extensions were not supported: (GL_[A-Za-z0-9_]+ )+"
+      "Creating textures\\.\\.\\.\n"
       "drag mouse to rotate model\n");
   EXPECT_TRUE(std::regex_match(out, expected)) << out;
-  for (const char* name : {"WGL_ARB_pbuffer ", "WGL_ARB_pixel_format ", "WGL_ARB_render_texture "})
+  // The WGL layer serves the pbuffer names; Mesa has no NV programs.
+  for (const char* name : {"WGL_ARB_pbuffer", "WGL_ARB_pixel_format", "WGL_ARB_render_texture"})
+    EXPECT_EQ(out.find(name), std::string::npos) << name;
+  for (const char* name : {"GL_NV_vertex_program ", "GL_NV_fragment_program "})
     EXPECT_NE(out.find(name), std::string::npos) << name;
 }
 

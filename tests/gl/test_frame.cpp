@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "sound_system.hpp"
 #include "sylvar_main.h"
 
 namespace {
@@ -54,6 +55,8 @@ class FrameTest : public ::testing::Test {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
     nPerfFrequency = f.QuadPart;
+    // Every frame updates the sound system, which the start-up creates.
+    if (pFmodSystem == nullptr) FMOD::System_Create(&pFmodSystem);
   }
   void SetUp() override {
     while (glGetError() != GL_NO_ERROR) {
