@@ -69,7 +69,7 @@ CGprogram PassThroughVertexProgram() {
   return p;
 }
 
-void DrawQuad(const Rgba& col) {
+void DrawQuad(const Rgba& col, bool bKeepMatrices) {
   glViewport(0, 0, 320, 240);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -79,10 +79,10 @@ void DrawQuad(const Rgba& col) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
-  glLoadIdentity();
+  if (!bKeepMatrices) glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  glLoadIdentity();
+  if (!bKeepMatrices) glLoadIdentity();
   glColor4f(col[0], col[1], col[2], col[3]);
   glNormal3f(0, 0, 1);
   glBegin(GL_QUADS);

@@ -36,8 +36,9 @@ CGprogram Load(const std::string& sText, CGprofile profile, const char* entry = 
 CGprogram PassThroughVertexProgram();
 
 // Draws the quad (-1,-1)..(1,1) with texture coordinates (0,0)..(1,1),
-// colour (col), normal (0,0,1), under the enabled profiles.
-void DrawQuad(const Rgba& col = {1, 1, 1, 1});
+// colour (col), normal (0,0,1), under the enabled profiles; with identity
+// matrices unless bKeepMatrices.
+void DrawQuad(const Rgba& col = {1, 1, 1, 1}, bool bKeepMatrices = false);
 // Binds both programs, enables both profiles, draws, disables them.
 void DrawWith(CGprogram vertex, CGprogram fragment, const Rgba& col = {1, 1, 1, 1});
 

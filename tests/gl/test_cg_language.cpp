@@ -322,4 +322,277 @@ INSTANTIATE_TEST_SUITE_P(Cg, FragmentLanguage, ::testing::ValuesIn(FRAGMENT_CASE
                            return std::string(info.param.name);
                          });
 
+// The texture lookups of the standard library on small textures whose texels
+// all differ: red, green, blue and white in the order (0,0), (1,0), (0,1),
+// (1,1); nearest filtering, so every lookup gives one texel.
+enum class Tex { T1D, T2D, T3D, CUBE, RECT, DEPTH };
+
+const float TEXELS[8][4] = {{1, 0, 0, 1},    {0, 1, 0, 1},    {0, 0, 1, 1},    {1, 1, 1, 1},
+                            {0.5f, 0, 0, 1}, {0, 0.5f, 0, 1}, {0, 0, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 1}};
+
+GLuint MakeTexture(Tex kind) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  const GLenum targets[] = {GL_TEXTURE_1D,       GL_TEXTURE_2D,        GL_TEXTURE_3D,
+                            GL_TEXTURE_CUBE_MAP, GL_TEXTURE_RECTANGLE, GL_TEXTURE_2D};
+  GLenum target = targets[static_cast<int>(kind)];
+  glBindTexture(target, t);
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  switch (kind) {
+    case Tex::T1D: glTexImage1D(target, 0, GL_RGBA8, 2, 0, GL_RGBA, GL_FLOAT, TEXELS); break;
+    case Tex::T2D:
+    case Tex::RECT: glTexImage2D(target, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_FLOAT, TEXELS); break;
+    case Tex::T3D: glTexImage3D(target, 0, GL_RGBA8, 2, 2, 2, 0, GL_RGBA, GL_FLOAT, TEXELS); break;
+    case Tex::CUBE:
+      // Face f is filled with texel f's colour.
+      for (int f = 0; f < 6; ++f) {
+        float face[4][4];
+        for (auto& px : face)
+          for (int k = 0; k < 4; ++k) px[k] = TEXELS[f][k];
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_FLOAT, face);
+      }
+      break;
+    case Tex::DEPTH: {
+      const float depth[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+      glTexImage2D(target, 0, GL_DEPTH_COMPONENT24, 2, 2, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+      glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+      glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+      break;
+    }
+  }
+  glBindTexture(target, 0);
+  return t;
+}
+
+struct TextureCase {
+  const char* name;
+  Tex texture;
+  const char* source;  // a fragment program with the sampler "s"
+  Rgba expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const TextureCase& c) { return os << c.name; }
+
+class TextureLookup : public ::testing::TestWithParam<TextureCase> {};
+
+TEST_P(TextureLookup, ReadsTheExpectedTexel) {
+  const TextureCase& c = GetParam();
+  CGprogram fp = cgtest::Load(c.source, CG_PROFILE_ARBFP1);
+  ASSERT_NE(fp, nullptr);
+  GLuint t = MakeTexture(c.texture);
+  CGparameter s = cgGetNamedParameter(fp, "s");
+  cgGLSetTextureParameter(s, t);
+  cgGLEnableTextureParameter(s);
+  cgtest::DrawWith(cgtest::PassThroughVertexProgram(), fp);
+  glDeleteTextures(1, &t);
+  EXPECT_TRUE(cgtest::Near(cgtest::ReadCenter(), c.expected)) << c.source;
+}
+
+const TextureCase TEXTURE_CASES[] = {
+    {"tex2D",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { return tex2D(s, float2(0.75, 0.25)); }\n",
+     {0, 1, 0, 1}},
+    {"tex2D_with_the_interpolated_coordinate",
+     Tex::T2D,
+     "float4 main(float4 uv : TEXCOORD0, uniform sampler2D s) : COLOR { return tex2D(s, uv.xy - 0.1); }\n",
+     {1, 0, 0, 1}},
+    {"tex2Dproj",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { return tex2Dproj(s, float3(1.5, 0.5, 2)); }\n",
+     {0, 1, 0, 1}},
+    {"tex2Dbias",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { return tex2Dbias(s, float4(0.25, 0.75, 0, 0)); }\n",
+     {0, 0, 1, 1}},
+    {"tex2Dlod",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { return tex2Dlod(s, float4(0.75, 0.75, 0, 0)); }\n",
+     {1, 1, 1, 1}},
+    {"tex2D_with_derivatives",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { return tex2D(s, float2(0.25, 0.25), float2(0, 0), float2(0, 0)); "
+     "}\n",
+     {1, 0, 0, 1}},
+    {"tex1D", Tex::T1D, "uniform sampler1D s;\nfloat4 main() : COLOR { return tex1D(s, 0.75); }\n", {0, 1, 0, 1}},
+    {"tex1Dproj",
+     Tex::T1D,
+     "uniform sampler1D s;\nfloat4 main() : COLOR { return tex1Dproj(s, float2(0.5, 2)); }\n",
+     {1, 0, 0, 1}},
+    {"tex3D",
+     Tex::T3D,
+     "uniform sampler3D s;\nfloat4 main() : COLOR { return tex3D(s, float3(0.75, 0.25, 0.75)); }\n",
+     {0, 0.5f, 0, 1}},
+    {"tex3Dproj",
+     Tex::T3D,
+     "uniform sampler3D s;\nfloat4 main() : COLOR { return tex3Dproj(s, float4(0.5, 1.5, 0.5, 2)); }\n",
+     {0, 0, 1, 1}},
+    {"texCUBE",
+     Tex::CUBE,
+     "uniform samplerCUBE s;\nfloat4 main() : COLOR { return texCUBE(s, float3(-1, 0.1, 0.2)); }\n",
+     {0, 1, 0, 1}},
+    {"texCUBEproj_and_lod",
+     Tex::CUBE,
+     "uniform samplerCUBE s;\nfloat4 main() : COLOR {\n"
+     "  return texCUBEproj(s, float4(0, 2, 0, 2)) * 0.5 + texCUBElod(s, float4(0, 0, -1, 0)) * 0.5;\n}\n",
+     {0, 0.25f, 0.5f, 1}},
+    {"texRECT",
+     Tex::RECT,
+     "uniform samplerRECT s;\nfloat4 main() : COLOR { return texRECT(s, float2(0.5, 1.5)); }\n",
+     {0, 0, 1, 1}},
+    {"texRECTproj",
+     Tex::RECT,
+     "uniform samplerRECT s;\nfloat4 main() : COLOR { return texRECTproj(s, float3(3, 3, 2)); }\n",
+     {1, 1, 1, 1}},
+    {"shadow_compare_passes",
+     Tex::DEPTH,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { return tex2D(s, float3(0.25, 0.25, 0.3)).xxxx; }\n",
+     {1, 1, 1, 1}},
+    {"shadow_compare_fails",
+     Tex::DEPTH,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { return tex2D(s, float3(0.25, 0.25, 0.7)).xxxx; }\n",
+     {0, 0, 0, 1}},
+    {"shadow_compare_projective",
+     Tex::DEPTH,
+     "uniform sampler2D s;\nfloat4 main() : COLOR {\n"
+     "  return float4(tex2Dproj(s, float4(0.5, 0.5, 0.6, 2)).x, tex2Dproj(s, float4(0.5, 0.5, 1.6, 2)).x, 0.5, "
+     "1);\n}\n",
+     {1, 0, 0.5f, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cg, TextureLookup, ::testing::ValuesIn(TEXTURE_CASES),
+                         [](const ::testing::TestParamInfo<TextureCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Vertex programs, drawn with fixed-function fragments or with a small
+// fragment program of their own.
+struct VertexCase {
+  const char* name;
+  const char* source;
+  const char* fragment;  // null: fixed function
+  void (*setup)();       // GL state before the draw, which keeps its matrices
+  int x, y;              // where to look
+  Rgba expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const VertexCase& c) { return os << c.name; }
+
+class VertexLanguage : public ::testing::TestWithParam<VertexCase> {};
+
+TEST_P(VertexLanguage, RendersExpectedColour) {
+  const VertexCase& c = GetParam();
+  CGprogram vp = cgtest::Load(c.source, CG_PROFILE_ARBVP1);
+  ASSERT_NE(vp, nullptr);
+  CGprogram fp = c.fragment ? cgtest::Load(c.fragment, CG_PROFILE_ARBFP1) : nullptr;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  if (c.setup) c.setup();
+  cgGLBindProgram(vp);
+  cgGLEnableProfile(CG_PROFILE_GLSLV);
+  if (fp) {
+    cgGLBindProgram(fp);
+    cgGLEnableProfile(CG_PROFILE_GLSLF);
+  }
+  cgtest::DrawQuad({1, 1, 1, 1}, true);
+  cgGLDisableProfile(CG_PROFILE_GLSLV);
+  cgGLDisableProfile(CG_PROFILE_GLSLF);
+  glVertexAttrib4f(6, 0, 0, 0, 1);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  EXPECT_TRUE(cgtest::Near(cgtest::ReadPixel(c.x, c.y), c.expected)) << c.source;
+}
+
+const VertexCase VERTEX_CASES[] = {
+    {"glstate_matrices",
+     "void main(float4 pos : POSITION, out float4 hpos : POSITION, out float4 col : COLOR0) {\n"
+     "  hpos = mul(glstate.matrix.mvp, pos);\n"
+     "  float r = mul(glstate.matrix.inverse.modelview[0], float4(1, 0, 0, 1)).x * 0.5;\n"
+     "  float g = mul(glstate.matrix.invtrans.modelview[0], float4(0, 0, 1, 0)).z * 0.3;\n"
+     "  float b = glstate.matrix.modelview[0][0][0] + mul(glstate.matrix.transpose.projection, float4(0, 0, 0, 1)).x;\n"
+     "  col = float4(r, g, b, 1);\n"
+     "}\n",
+     nullptr,
+     [] {
+       glTranslatef(0.5f, 0, 0);
+       glScalef(0.5f, 1, 1);
+     },
+     240,
+     120,
+     {0.5f, 0.3f, 0.5f, 1}},
+    {"glstate_outside_the_moved_quad",
+     "void main(float4 pos : POSITION, out float4 hpos : POSITION, out float4 col : COLOR0) {\n"
+     "  hpos = mul(glstate.matrix.mvp, pos); col = 1;\n"
+     "}\n",
+     nullptr,
+     [] {
+       glTranslatef(0.5f, 0, 0);
+       glScalef(0.5f, 1, 1);
+     },
+     80,
+     120,
+     {0, 0, 0, 1}},
+    {"glstate_lights_and_material",
+     "struct Out { float4 hpos : POSITION; float4 col : COLOR; };\n"
+     "Out main(float4 pos : POSITION) {\n"
+     "  Out o; o.hpos = pos;\n"
+     "  o.col = float4(glstate.light[0].position.x, glstate.light[1].diffuse.y, glstate.material.emission.z, 1);\n"
+     "  return o;\n"
+     "}\n",
+     nullptr,
+     [] {
+       const float pos[4] = {0.1f, 0.2f, 0.3f, 1}, diffuse[4] = {0.4f, 0.5f, 0.6f, 1},
+                   emission[4] = {0.7f, 0.8f, 0.9f, 1};
+       glLightfv(GL_LIGHT0, GL_POSITION, pos);
+       glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+       glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+     },
+     160,
+     120,
+     {0.1f, 0.5f, 0.9f, 1}},
+    {"normal_input_and_colour_output",
+     "void main(float4 pos : POSITION, float3 n : NORMAL, out float4 hpos : POSITION, out float4 col : COLOR0) {\n"
+     "  hpos = pos; col = float4(n * 0.5 + 0.5, 1).zyxw;\n"
+     "}\n",
+     nullptr,
+     nullptr,
+     160,
+     120,
+     {1, 0.5f, 0.5f, 1}},
+    {"generic_attribute",
+     "void main(float4 pos : POSITION, float4 a : ATTR6, out float4 hpos : POSITION, out float4 col : COLOR0) {\n"
+     "  hpos = pos; col = a;\n"
+     "}\n",
+     nullptr,
+     [] { glVertexAttrib4f(6, 0.7f, 0.2f, 0.4f, 1); },
+     160,
+     120,
+     {0.7f, 0.2f, 0.4f, 1}},
+    {"texcoord_secondary_colour_and_fog_outputs",
+     "struct Out { float4 hpos : POSITION; float3 t7 : TEXCOORD7; float4 spec : COLOR1; float fog : FOG; };\n"
+     "Out main(float4 pos : POSITION, float4 uv : TEXCOORD0) {\n"
+     "  Out o; o.hpos = pos; o.t7 = float3(0.1, 0.2, uv.x); o.spec = float4(0.6, 0.7, 0.8, 1); o.fog = 0.25;\n"
+     "  return o;\n"
+     "}\n",
+     "float4 main(float3 t7 : TEXCOORD7, float4 spec : COLOR1, float fog : FOG) : COLOR {\n"
+     "  return float4(t7.y, spec.x, t7.z + fog, 1);\n"
+     "}\n",
+     nullptr,
+     160,
+     120,
+     {0.2f, 0.6f, 0.75f, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cg, VertexLanguage, ::testing::ValuesIn(VERTEX_CASES),
+                         [](const ::testing::TestParamInfo<VertexCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -220,6 +220,9 @@ struct TranslationUnit {
   std::vector<std::unique_ptr<FunctionDecl>> functions;
   // Functions that the initial values of globals call.
   std::vector<FunctionDecl*> initCallees;
+  // The ARB profiles' OpenGL state structure, declared by the checker.
+  std::vector<std::unique_ptr<StructDecl>> builtinStructs;
+  std::unique_ptr<VarDecl> glstate;
 };
 
 }  // namespace cg

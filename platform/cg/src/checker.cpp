@@ -130,6 +130,7 @@ class Checker {
   bool Run() {
     for (auto& s : m_unit.structs) CheckStruct(*s);
     m_scopes.emplace_back();
+    DeclareGlState();
     for (auto& f : m_unit.functions) RegisterFunction(*f);
     for (auto& g : m_unit.globals) CheckGlobal(*g);
     for (auto& f : m_unit.functions)
@@ -149,6 +150,72 @@ class Checker {
   void Error(SourceLoc loc, const std::string& s) { m_diags.Error(loc, s); }
 
   // --- declarations --------------------------------------------------------
+
+  // glstate: the OpenGL state that the ARB profiles read, as Cg programs
+  // name it (glstate.matrix.mvp, glstate.light[0].position, ...).
+  const StructDecl* BuiltinStruct(const char* name, const std::vector<std::pair<std::string, Type>>& fields) {
+    auto s = std::make_unique<StructDecl>();
+    s->sName = name;
+    for (const auto& f : fields) {
+      StructField field;
+      field.sName = f.first;
+      field.type = f.second;
+      s->fields.push_back(field);
+    }
+    m_unit.builtinStructs.push_back(std::move(s));
+    return m_unit.builtinStructs.back().get();
+  }
+
+  static Type StructType(const StructDecl* s) {
+    Type t;
+    t.base = BaseType::STRUCT;
+    t.pStruct = s;
+    return t;
+  }
+
+  void DeclareGlState() {
+    for (const auto& g : m_unit.globals)
+      if (g->sName == "glstate") return;  // the program's own
+    const Type m4 = Type::Matrix(BaseType::FLOAT, 4, 4), v4 = Type::Vector(BaseType::FLOAT, 4);
+    const Type m4x8 = Type::Array(m4, 8);
+    const StructDecl* set =
+        BuiltinStruct("glstate_matrix_set", {{"mvp", m4}, {"modelview", m4x8}, {"projection", m4}, {"texture", m4x8}});
+    const StructDecl* matrix = BuiltinStruct("glstate_matrix", {{"mvp", m4},
+                                                                {"modelview", m4x8},
+                                                                {"projection", m4},
+                                                                {"texture", m4x8},
+                                                                {"inverse", StructType(set)},
+                                                                {"transpose", StructType(set)},
+                                                                {"invtrans", StructType(set)}});
+    const StructDecl* spot = BuiltinStruct("glstate_spot", {{"direction", v4}});
+    const StructDecl* light = BuiltinStruct("glstate_light", {{"ambient", v4},
+                                                              {"diffuse", v4},
+                                                              {"specular", v4},
+                                                              {"position", v4},
+                                                              {"attenuation", v4},
+                                                              {"half", v4},
+                                                              {"spot", StructType(spot)}});
+    const StructDecl* lightmodel = BuiltinStruct("glstate_lightmodel", {{"ambient", v4}, {"scenecolor", v4}});
+    const StructDecl* material = BuiltinStruct(
+        "glstate_material", {{"ambient", v4}, {"diffuse", v4}, {"specular", v4}, {"emission", v4}, {"shininess", v4}});
+    const StructDecl* fog = BuiltinStruct("glstate_fog", {{"color", v4}, {"params", v4}});
+    const StructDecl* lightprod =
+        BuiltinStruct("glstate_lightprod", {{"ambient", v4}, {"diffuse", v4}, {"specular", v4}});
+    const StructDecl* state = BuiltinStruct("glstate", {{"matrix", StructType(matrix)},
+                                                        {"light", Type::Array(StructType(light), 8)},
+                                                        {"lightmodel", StructType(lightmodel)},
+                                                        {"material", StructType(material)},
+                                                        {"fog", StructType(fog)},
+                                                        {"lightprod", Type::Array(StructType(lightprod), 8)}});
+    m_unit.glstate = std::make_unique<VarDecl>();
+    VarDecl& v = *m_unit.glstate;
+    v.sName = "glstate";
+    v.type = StructType(state);
+    v.storage = Storage::GLOBAL;
+    v.bConst = true;
+    v.sGlslName = "glstate";
+    Declare(v);
+  }
 
   void AssignSamplerClass(const Type& t, int& iClass) {
     if (t.IsSampler() || (t.IsArray() && t.pElement->IsSampler())) iClass = m_info.NewSamplerClass();

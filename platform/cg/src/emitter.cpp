@@ -467,9 +467,15 @@ class Emitter {
       case ExprKind::INT_LITERAL: return std::to_string(e.iValue);
       case ExprKind::FLOAT_LITERAL: return FloatLiteral(e.dValue);
       case ExprKind::BOOL_LITERAL: return e.bValue ? "true" : "false";
-      case ExprKind::NAME: return e.pVar ? e.pVar->sGlslName : "l_" + e.sName;
-      case ExprKind::MEMBER: return Member(e);
-      case ExprKind::INDEX: return E(*e.operands[0]) + "[" + E(*e.operands[1]) + "]";
+      case ExprKind::NAME:
+        if (e.pVar && e.pVar == m_unit.glstate.get()) return GlState(e);
+        return e.pVar ? e.pVar->sGlslName : "l_" + e.sName;
+      case ExprKind::MEMBER:
+        if (RootedAtGlState(e)) return GlState(e);
+        return Member(e);
+      case ExprKind::INDEX:
+        if (RootedAtGlState(e)) return GlState(e);
+        return E(*e.operands[0]) + "[" + E(*e.operands[1]) + "]";
       case ExprKind::CALL:
         if (e.bIntrinsic) return IntrinsicCall(e);
         return e.pFunction->sGlslName + "(" + Join(Operands(e)) + ")";
@@ -488,6 +494,99 @@ class Emitter {
       case ExprKind::COMMA: return "(" + E(*e.operands[0]) + ", " + E(*e.operands[1]) + ")";
     }
     return "";
+  }
+
+  // --- glstate ---------------------------------------------------------------
+
+  bool RootedAtGlState(const Expr& e) const {
+    const Expr* p = &e;
+    while (p->kind == ExprKind::MEMBER || p->kind == ExprKind::INDEX) {
+      if (p->kind == ExprKind::MEMBER && (!p->swizzle.empty() || !p->matrixElements.empty())) return false;
+      const Type& base = p->operands[0]->type;
+      if (p->kind == ExprKind::INDEX && (base.IsMatrix() || base.IsVector())) return false;
+      p = p->operands[0].get();
+    }
+    return p->kind == ExprKind::NAME && p->pVar && p->pVar == m_unit.glstate.get();
+  }
+
+  // A glstate member as the GLSL built-in that holds it. A Cg matrix is held
+  // as the transpose of its GLSL value, so glstate.matrix.mvp is
+  // gl_ModelViewProjectionMatrixTranspose and its transpose is the plain one.
+  std::string GlState(const Expr& e) {
+    std::vector<std::string> path;
+    std::vector<const Expr*> indices;
+    const Expr* p = &e;
+    while (p->kind == ExprKind::MEMBER || p->kind == ExprKind::INDEX) {
+      if (p->kind == ExprKind::MEMBER) {
+        path.insert(path.begin(), p->sName);
+      } else {
+        path.insert(path.begin(), "[]");
+        indices.insert(indices.begin(), p->operands[1].get());
+      }
+      p = p->operands[0].get();
+    }
+    std::string dotted = "glstate";
+    for (const std::string& s : path) dotted += s == "[]" ? "[n]" : "." + s;
+    auto index = [&](size_t k) { return k < indices.size() ? E(*indices[k]) : std::string("0"); };
+    auto fail = [&]() {
+      Error(e.loc, dotted + " is not a state value that a program can read; use its vector or matrix members");
+      return std::string("0.0");
+    };
+    size_t n = path.size();
+    if (n >= 2 && path[0] == "matrix") {
+      std::string variant = "Transpose";
+      size_t i = 1;
+      if (path[1] == "inverse" || path[1] == "transpose" || path[1] == "invtrans") {
+        variant = path[1] == "inverse" ? "InverseTranspose" : path[1] == "transpose" ? "" : "Inverse";
+        i = 2;
+      }
+      if (i >= n) return fail();
+      const std::string& which = path[i];
+      bool bIndexed = i + 1 < n && path[i + 1] == "[]";
+      if (i + (bIndexed ? 2 : 1) != n) return fail();
+      if (which == "mvp" && !bIndexed) return "gl_ModelViewProjectionMatrix" + variant;
+      if (which == "projection" && !bIndexed) return "gl_ProjectionMatrix" + variant;
+      if (which == "modelview" && bIndexed) {
+        const Expr* ix = indices.back();
+        while (ix->kind == ExprKind::CONVERT) ix = ix->operands[0].get();
+        if (ix->kind != ExprKind::INT_LITERAL || ix->iValue != 0) {
+          Error(e.loc, "only glstate.matrix.modelview[0] is available");
+          return "gl_ModelViewMatrix";
+        }
+        return "gl_ModelViewMatrix" + variant;
+      }
+      if (which == "texture" && bIndexed) return "gl_TextureMatrix" + variant + "[" + index(indices.size() - 1) + "]";
+      return fail();
+    }
+    if (n == 3 && path[0] == "light" && path[1] == "[]") {
+      std::string l = "gl_LightSource[" + index(0) + "]";
+      const std::string& f = path[2];
+      if (f == "ambient" || f == "diffuse" || f == "specular" || f == "position") return l + "." + f;
+      if (f == "half") return l + ".halfVector";
+      if (f == "attenuation")
+        return "vec4(" + l + ".constantAttenuation, " + l + ".linearAttenuation, " + l + ".quadraticAttenuation, " + l +
+               ".spotExponent)";
+      return fail();
+    }
+    if (n == 4 && path[0] == "light" && path[1] == "[]" && path[2] == "spot" && path[3] == "direction") {
+      std::string l = "gl_LightSource[" + index(0) + "]";
+      return "vec4(" + l + ".spotDirection, " + l + ".spotCosCutoff)";
+    }
+    if (n == 2 && path[0] == "lightmodel") {
+      if (path[1] == "ambient") return "gl_LightModel.ambient";
+      if (path[1] == "scenecolor") return "gl_FrontLightModelProduct.sceneColor";
+      return fail();
+    }
+    if (n == 2 && path[0] == "material") {
+      if (path[1] == "shininess") return "vec4(gl_FrontMaterial.shininess, 0.0, 0.0, 1.0)";
+      return "gl_FrontMaterial." + path[1];
+    }
+    if (n == 2 && path[0] == "fog") {
+      if (path[1] == "color") return "gl_Fog.color";
+      return "vec4(gl_Fog.density, gl_Fog.start, gl_Fog.end, gl_Fog.scale)";
+    }
+    if (n == 3 && path[0] == "lightprod" && path[1] == "[]") return "gl_FrontLightProduct[" + index(0) + "]." + path[2];
+    return fail();
   }
 
   static Type WithBool(const Type& t) {
