@@ -17,6 +17,7 @@
 #include <string>
 
 #include "assertion.h"
+#include "ms3d_ascii.h"
 
 // ---------------------------------------------------------------------------
 // Global objects, constructed in this order before main.
@@ -555,6 +556,28 @@ int main(int argc, char** argv) {
 
   CheckExtensions();
 
+  // The ten models; each load goes through the element just stored.
+  pGliderModel = new Ms3dModel();
+  if (!pGliderModel->Load("data/models/glider_3.txt")) std::printf("Error loading glider\n");
+  doorModels.push_back(new Ms3dModel());
+  if (!doorModels.back()->Load("data/models/door.txt")) std::printf("Error loading door\n");
+  stationModels.push_back(new Ms3dModel());
+  if (!stationModels.back()->Load("data/models/box_l.txt")) std::printf("Error loading box\n");
+  doorModels.push_back(new Ms3dModel());
+  doorModels.back()->Load("data/models/door.txt");
+  stationModels.push_back(new Ms3dModel());
+  stationModels.back()->Load("data/models/box_l.txt");
+  stationModels.push_back(new Ms3dModel());
+  stationModels.back()->Load("data/models/box_l.txt");
+  doorModels.push_back(new Ms3dModel());
+  doorModels.back()->Load("data/models/door.txt");
+  stationModels.push_back(new Ms3dModel());
+  stationModels.back()->Load("data/models/box_l.txt");
+  doorModels.push_back(new Ms3dModel());
+  doorModels.back()->Load("data/models/door.txt");
+  pVenusModel = new Ms3dModel();
+  if (!pVenusModel->Load("data/models/venus.txt")) std::printf("Error loading venus\n");
+
   glutDisplayFunc(Display);
   glutReshapeFunc(Reshape);
   glutKeyboardFunc(Keyboard);
@@ -568,6 +591,9 @@ int main(int argc, char** argv) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   nPerfFrequency = frequency.QuadPart;
+
+  // The statue's first draw compiles its display lists before the first frame.
+  pVenusModel->Draw(true);
 
   glutMainLoop();
   return 0;
