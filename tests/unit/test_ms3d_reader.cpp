@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(HALVORIN_SOURCE_DIR) + "/tests/fixtures/ms3d/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(HALVORIN_SOURCE_DIR) + "/tests/fixtures/ms3d/" + name;
+}
 
 // What a model holds, in one line: each mesh with its material index and its
 // vertex, normal and triangle counts, then each material's name.
@@ -22,8 +24,8 @@ std::string Summary(const Ms3dModel& model) {
   s << "meshes:";
   for (int i = 0; i < model.num_meshes; ++i) {
     const Ms3dMesh& m = model.meshes[i];
-    s << "[m" << model.material_indices[i] << " v" << m.num_vertices << " n" << m.num_normals << " t"
-      << m.num_triangles << "]";
+    s << "[m" << model.material_indices[i] << " v" << m.num_vertices << " n" << m.num_normals << " t" << m.num_triangles
+      << "]";
   }
   s << " materials:";
   for (int i = 0; i < model.num_materials; ++i) s << "[" << model.materials[i].name << "]";
@@ -96,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the reading stopped before the materials, the meshes read draw
         // without one.)
         ReaderCase{"material_index_too_big.txt", "meshes:[m0 v4 n1 t2][m-1 v0 n0 t0][m-1 v0 n0 t0] materials:[stone]"},
-        ReaderCase{"material_index_too_big_materials_first.txt", "meshes:[m0 v4 n1 t2][m-1 v0 n0 t0] materials:[stone]"},
+        ReaderCase{"material_index_too_big_materials_first.txt",
+                   "meshes:[m0 v4 n1 t2][m-1 v0 n0 t0] materials:[stone]"},
         // Negative counts, and counts the rest of the file cannot hold.
         ReaderCase{"negative_mesh_count.txt", "meshes: materials:"},
         ReaderCase{"negative_vertex_count.txt", "meshes:[m-1 v0 n0 t0] materials:"},
@@ -134,7 +137,8 @@ TEST(Ms3dReader, ModellerFileWithCrLfReadsMaterialsInFull) {
   const Ms3dMaterial& m = model.materials[1];
   EXPECT_STREQ(m.name, "Material02");
   EXPECT_EQ(m.model, &model);
-  const float expected[4][4] = {{0.2f, 0.2f, 0.2f, 1.0f}, {0.8f, 0.7f, 0.6f, 1.0f}, {0.1f, 0.1f, 0.1f, 1.0f}, {0, 0, 0, 1}};
+  const float expected[4][4] = {
+      {0.2f, 0.2f, 0.2f, 1.0f}, {0.8f, 0.7f, 0.6f, 1.0f}, {0.1f, 0.1f, 0.1f, 1.0f}, {0, 0, 0, 1}};
   const float* colours[4] = {m.ambient, m.diffuse, m.specular, m.emissive};
   for (int c = 0; c < 4; ++c)
     for (int k = 0; k < 4; ++k) EXPECT_EQ(colours[c][k], expected[c][k]) << c << "," << k;
