@@ -338,6 +338,7 @@ Ms3dModel::~Ms3dModel() {
 
 bool Ms3dModel::Load(const char* path) {
   bool bError = false;
+  bool bMaterialsRead = false;
   FILE* fp = std::fopen(path, "r");
   if (fp == nullptr) return false;
   filename = path;
@@ -376,6 +377,7 @@ bool Ms3dModel::Load(const char* path) {
         continue;
       }
       delete[] materials;
+      bMaterialsRead = true;
       num_materials = nCount;
       materials = new Ms3dMaterial[num_materials];
       for (int i = 0; i < num_materials && !bError; ++i) {
@@ -387,11 +389,16 @@ bool Ms3dModel::Load(const char* path) {
   std::fclose(fp);
 
   // The materials block may follow the meshes, so the material indices are
-  // checked once the whole file is read. A mesh that names a material the
-  // file does not have ends the meshes there, as if the reading had stopped
-  // at its header line.
+  // checked once the file is read. Where the file has its materials, a mesh
+  // that names one it does not have ends the meshes there, as if the reading
+  // had stopped at that mesh's header line. Where the reading never came to
+  // the materials, the meshes read keep their records and draw without one.
   for (int i = 0; i < num_meshes; ++i) {
     if (material_indices[i] < num_materials) continue;
+    if (!bMaterialsRead) {
+      material_indices[i] = -1;
+      continue;
+    }
     for (int j = i; j < num_meshes; ++j) {
       EmptyMesh(meshes[j]);
       material_indices[j] = -1;
