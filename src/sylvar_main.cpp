@@ -21,9 +21,10 @@
 #include "assertion.h"
 #include "shadermanager.h"
 #include "shaders.h"
+#include "ms3d_ascii.h"
 #include "sound_system.hpp"
-#include "wgl_platform.h"
 #include "texture.h"
+#include "wgl_platform.h"
 
 // ---------------------------------------------------------------------------
 // Global objects, constructed in this order before main.
@@ -300,7 +301,7 @@ void Display() {
   QueryPerformanceCounter(&counter);
   const LONGLONG timerTime = counter.QuadPart;
 
-  fTime = AdvanceClock(fTime, timerTime, nLastCounter, nPerfFrequency, bKeyToggled['p'], modelTrack.m_fPeriod);
+  fTime = AdvanceClock(fTime, timerTime, nLastCounter, nPerfFrequency, bKeyToggled[(unsigned char)'p'], modelTrack.m_fPeriod);
 
   pFmodSystem->update();
 
@@ -313,7 +314,7 @@ void Display() {
   const float fTrackTime = fTime + 1.0f;
   doorPose = doorTrack.EvaluateAtTime(fTrackTime);
   modelPose = modelTrack.EvaluateAtTime(fTrackTime);
-  if (!bKeyToggled['C']) cameraPose = cameraTrack.EvaluateAtTime(fTrackTime);
+  if (!bKeyToggled[(unsigned char)'C']) cameraPose = cameraTrack.EvaluateAtTime(fTrackTime);
 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glShadeModel(GL_SMOOTH);
@@ -328,7 +329,7 @@ void Display() {
   glEnable(GL_LIGHT0);
   glShadeModel(GL_SMOOTH);
 
-  if (!bKeyToggled['c']) {
+  if (!bKeyToggled[(unsigned char)'c']) {
     cameraPose.Translate();
     glRotatef(fRotX, 1.0f, 0.0f, 0.0f);
     glRotatef(fRotY, 0.0f, 1.0f, 0.0f);
@@ -756,6 +757,28 @@ int main(int argc, char** argv) {
   nBrdfDTexId = LoadCubeMap("data/brdf/anisogold-cube_D_face_", "png");
   nBrdfHTexId = LoadCubeMap("data/brdf/anisogold-cube_H_face_", "png");
 
+  // The ten models; each load goes through the element just stored.
+  pGliderModel = new Ms3dModel();
+  if (!pGliderModel->Load("data/models/glider_3.txt")) std::printf("Error loading glider\n");
+  doorModels.push_back(new Ms3dModel());
+  if (!doorModels.back()->Load("data/models/door.txt")) std::printf("Error loading door\n");
+  stationModels.push_back(new Ms3dModel());
+  if (!stationModels.back()->Load("data/models/box_l.txt")) std::printf("Error loading box\n");
+  doorModels.push_back(new Ms3dModel());
+  doorModels.back()->Load("data/models/door.txt");
+  stationModels.push_back(new Ms3dModel());
+  stationModels.back()->Load("data/models/box_l.txt");
+  stationModels.push_back(new Ms3dModel());
+  stationModels.back()->Load("data/models/box_l.txt");
+  doorModels.push_back(new Ms3dModel());
+  doorModels.back()->Load("data/models/door.txt");
+  stationModels.push_back(new Ms3dModel());
+  stationModels.back()->Load("data/models/box_l.txt");
+  doorModels.push_back(new Ms3dModel());
+  doorModels.back()->Load("data/models/door.txt");
+  pVenusModel = new Ms3dModel();
+  if (!pVenusModel->Load("data/models/venus.txt")) std::printf("Error loading venus\n");
+
   glutDisplayFunc(Display);
   glutReshapeFunc(Reshape);
   glutKeyboardFunc(Keyboard);
@@ -771,6 +794,9 @@ int main(int argc, char** argv) {
   nPerfFrequency = frequency.QuadPart;
 
   InitSound();
+
+  // The statue's first draw compiles its display lists before the first frame.
+  pVenusModel->Draw(true);
 
   pFmodSystem->playSound(FMOD::FMOD_CHANNEL_FREE, pMusic, false, &pChannel);
 

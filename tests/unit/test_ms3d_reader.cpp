@@ -1,0 +1,351 @@
+// The MilkShape ASCII reader on small fixture files (none names a colour map,
+// so no GL context is needed), the compact text form and the tangent-space
+// builder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ms3d_ascii.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return std::string(HALVORIN_SOURCE_DIR) + "/tests/fixtures/ms3d/" + name;
+}
+
+// What a model holds, in one line: each mesh with its material index and its
+// vertex, normal and triangle counts, then each material's name.
+std::string Summary(const Ms3dModel& model) {
+  std::ostringstream s;
+  s << "meshes:";
+  for (int i = 0; i < model.num_meshes; ++i) {
+    const Ms3dMesh& m = model.meshes[i];
+    s << "[m" << model.material_indices[i] << " v" << m.num_vertices << " n" << m.num_normals << " t" << m.num_triangles
+      << "]";
+  }
+  s << " materials:";
+  for (int i = 0; i < model.num_materials; ++i) s << "[" << model.materials[i].name << "]";
+  return s.str();
+}
+
+// The invariants that drawing and the tangent builder rely on.
+void ExpectIndicesInside(const Ms3dModel& model) {
+  for (int i = 0; i < model.num_meshes; ++i) {
+    const Ms3dMesh& m = model.meshes[i];
+    EXPECT_LT(model.material_indices[i], model.num_materials) << "mesh " << i;
+    for (int j = 0; j < m.num_triangles; ++j)
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(m.triangles[j].v[k], 0);
+        EXPECT_LT(m.triangles[j].v[k], m.num_vertices);
+        EXPECT_GE(m.triangles[j].n[k], 0);
+        EXPECT_LT(m.triangles[j].n[k], m.num_normals);
+      }
+  }
+}
+
+struct ReaderCase {
+  const char* file;
+  const char* summary;
+};
+
+class ReaderTable : public ::testing::TestWithParam<ReaderCase> {};
+
+}  // namespace
+
+// Every file opens, so Load returns true; a format error stops the reading
+// and keeps what came before it.
+TEST_P(ReaderTable, ReadsWhatTheFileHolds) {
+  Ms3dModel model;
+  ASSERT_TRUE(model.Load(Fixture(GetParam().file).c_str()));
+  EXPECT_EQ(Summary(model), GetParam().summary);
+  EXPECT_EQ(model.filename, Fixture(GetParam().file));
+  ExpectIndicesInside(model);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReaderTable,
+    ::testing::Values(
+        ReaderCase{"only_comments.txt", "meshes: materials:"},
+        ReaderCase{"vertex_flip.txt", "meshes:[m-1 v1 n0 t0] materials:"},
+        // Six fields on a vertex line: the mesh stops there, nothing after it is read.
+        ReaderCase{"six_field_vertex.txt", "meshes:[m-1 v2 n0 t0] materials:"},
+        ReaderCase{"comment_in_block.txt", "meshes:[m-1 v2 n0 t0] materials:"},
+        ReaderCase{"comment_between_blocks.txt", "meshes:[m0 v4 n1 t2] materials:[stone]"},
+        ReaderCase{"material_index_minus1.txt", "meshes:[m-1 v4 n1 t2] materials:"},
+        // An empty material name stops the reading: the second material and the
+        // meshes after it are never read.
+        ReaderCase{"empty_material_name.txt", "meshes: materials:[][]"},
+        ReaderCase{"empty_maps.txt", "meshes: materials:[stone]"},
+        // Not a section header: the mesh's lines are passed over at the top level.
+        ReaderCase{"blanks_before_meshes.txt", "meshes: materials:[stone]"},
+        ReaderCase{"count_zero.txt", "meshes: materials:[stone]"},
+        // Seven numbers on a triangle line: only the triangles before it are kept.
+        ReaderCase{"triangle_7_numbers.txt", "meshes:[m-1 v4 n1 t1] materials:"},
+        ReaderCase{"triangle_9_numbers.txt", "meshes:[m0 v4 n1 t2] materials:[stone]"},
+        ReaderCase{"header_without_index.txt", "meshes:[m-1 v4 n1 t2][m-1 v0 n0 t0] materials:"},
+        ReaderCase{"modeller_crlf.txt", "meshes:[m0 v4 n1 t2][m1 v4 n1 t2] materials:[Material01][Material02]"},
+        // Corners outside the mesh are a format error like the others.
+        ReaderCase{"vertex_index_too_big.txt", "meshes:[m-1 v4 n1 t1] materials:"},
+        ReaderCase{"vertex_index_negative.txt", "meshes:[m-1 v4 n1 t1] materials:"},
+        ReaderCase{"normal_index_too_big.txt", "meshes:[m-1 v4 n1 t1] materials:"},
+        ReaderCase{"normal_index_negative.txt", "meshes:[m-1 v4 n1 t1] materials:"},
+        // A material the file does not have ends the meshes at that mesh, with
+        // the materials block after the meshes or before them. (Above, where
+        // the reading stopped before the materials, the meshes read draw
+        // without one.)
+        ReaderCase{"material_index_too_big.txt", "meshes:[m0 v4 n1 t2][m-1 v0 n0 t0][m-1 v0 n0 t0] materials:[stone]"},
+        ReaderCase{"material_index_too_big_materials_first.txt",
+                   "meshes:[m0 v4 n1 t2][m-1 v0 n0 t0] materials:[stone]"},
+        // Negative counts, and counts the rest of the file cannot hold.
+        ReaderCase{"negative_mesh_count.txt", "meshes: materials:"},
+        ReaderCase{"negative_vertex_count.txt", "meshes:[m-1 v0 n0 t0] materials:"},
+        ReaderCase{"negative_material_count.txt", "meshes: materials:"},
+        ReaderCase{"count_beyond_file.txt", "meshes:[m-1 v0 n0 t0] materials:"},
+        ReaderCase{"mesh_count_beyond_file.txt", "meshes: materials:"},
+        // A second meshes block takes the place of the first.
+        ReaderCase{"second_meshes_block.txt", "meshes:[m-1 v4 n1 t2] materials:"}));
+
+TEST(Ms3dReader, MissingFileLeavesTheModelEmpty) {
+  Ms3dModel model;
+  EXPECT_FALSE(model.Load(Fixture("no_such_model.txt").c_str()));
+  EXPECT_EQ(model.num_meshes, 0);
+  EXPECT_EQ(model.num_materials, 0);
+  EXPECT_EQ(model.meshes, nullptr);
+  EXPECT_TRUE(model.filename.empty());
+}
+
+TEST(Ms3dReader, VertexLineKeepsPositionAndFlipsV) {
+  Ms3dModel model;
+  ASSERT_TRUE(model.Load(Fixture("vertex_flip.txt").c_str()));
+  const Ms3dVertex& p = model.meshes[0].vertices[0];
+  EXPECT_EQ(p.x, 1.0f);
+  EXPECT_EQ(p.y, 2.0f);
+  EXPECT_EQ(p.z, 3.0f);
+  EXPECT_EQ(p.u, 0.25f);
+  EXPECT_EQ(p.v, 0.25f);
+}
+
+// The modeller's files: CR LF line ends, frames, bones, comments.
+TEST(Ms3dReader, ModellerFileWithCrLfReadsMaterialsInFull) {
+  Ms3dModel model;
+  ASSERT_TRUE(model.Load(Fixture("modeller_crlf.txt").c_str()));
+  ASSERT_EQ(model.num_materials, 2);
+  const Ms3dMaterial& m = model.materials[1];
+  EXPECT_STREQ(m.name, "Material02");
+  EXPECT_EQ(m.model, &model);
+  const float expected[4][4] = {
+      {0.2f, 0.2f, 0.2f, 1.0f}, {0.8f, 0.7f, 0.6f, 1.0f}, {0.1f, 0.1f, 0.1f, 1.0f}, {0, 0, 0, 1}};
+  const float* colours[4] = {m.ambient, m.diffuse, m.specular, m.emissive};
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(colours[c][k], expected[c][k]) << c << "," << k;
+  EXPECT_EQ(m.shininess, 32.0f);
+  EXPECT_EQ(m.transparency, 1.0f);
+  EXPECT_STREQ(m.color_map, "");
+  EXPECT_STREQ(m.alpha_map, "");
+  EXPECT_EQ(m.texture, 0u);
+  EXPECT_EQ(m.vertex_shader, nullptr);
+  EXPECT_EQ(m.fragment_shader, nullptr);
+  const Ms3dTriangle& t = model.meshes[1].triangles[1];
+  EXPECT_EQ(t.v[0], 0);
+  EXPECT_EQ(t.v[1], 2);
+  EXPECT_EQ(t.v[2], 3);
+  EXPECT_EQ(model.meshes[1].normals[0].normal[2], 1.0f);
+}
+
+// Quoted texts longer than their 31-character fields are cut, and the rest
+// of the line is still read.
+TEST(Ms3dReader, LongQuotedTextsAreCutToTheirFields) {
+  Ms3dModel model;
+  ASSERT_TRUE(model.Load(Fixture("long_names.txt").c_str()));
+  ASSERT_EQ(model.num_meshes, 1);
+  EXPECT_EQ(model.material_indices[0], 0);
+  EXPECT_EQ(model.meshes[0].num_triangles, 2);
+  ASSERT_EQ(model.num_materials, 1);
+  EXPECT_STREQ(model.materials[0].name, "a_material_name_longer_than_thi");
+  EXPECT_STREQ(model.materials[0].alpha_map, "an_alpha_map_name_longer_than_i");
+  EXPECT_EQ(model.materials[0].shininess, 32.0f);
+}
+
+namespace {
+
+std::string TempPath(const char* name) { return ::testing::TempDir() + name + std::to_string(getpid()); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(Ms3dMeshText, SingleVertexIsWrittenWithSixDecimals) {
+  Ms3dMesh mesh;
+  mesh.num_vertices = 1;
+  mesh.vertices = new Ms3dVertex[1]{{1.0f, 2.0f, 3.0f, 0.5f, 0.25f}};
+  const std::string path = TempPath("single_vertex");
+  ASSERT_TRUE(mesh.SaveText(path.c_str()));
+  EXPECT_EQ(ReadAll(path), "1\n1.000000 2.000000 3.000000 0.500000 0.250000\n0\n");
+  std::remove(path.c_str());
+}
+
+TEST(Ms3dMeshText, RoundTripKeepsCountsPositionsAndIndices) {
+  Ms3dModel model;
+  ASSERT_TRUE(model.Load(Fixture("comment_between_blocks.txt").c_str()));
+  Ms3dMesh& original = model.meshes[0];
+  original.vertices[1].x = 1.0000004f;  // rounded away by the six decimals
+  const std::string path = TempPath("round_trip");
+  ASSERT_TRUE(original.SaveText(path.c_str()));
+
+  Ms3dMesh copy;
+  ASSERT_TRUE(copy.LoadText(path.c_str()));
+  ASSERT_EQ(copy.num_vertices, original.num_vertices);
+  ASSERT_EQ(copy.num_triangles, original.num_triangles);
+  for (int j = 0; j < copy.num_vertices; ++j) {
+    const Ms3dVertex &a = original.vertices[j], &b = copy.vertices[j];
+    EXPECT_NEAR(a.x, b.x, 5e-7);
+    EXPECT_NEAR(a.y, b.y, 5e-7);
+    EXPECT_NEAR(a.z, b.z, 5e-7);
+    EXPECT_NEAR(a.u, b.u, 5e-7);
+    EXPECT_EQ(a.v, b.v) << "the stored v, not flipped back";
+  }
+  EXPECT_EQ(copy.vertices[1].x, 1.0f);
+  for (int j = 0; j < copy.num_triangles; ++j)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(copy.triangles[j].v[k], original.triangles[j].v[k]);
+  EXPECT_EQ(copy.num_normals, 0);
+  std::remove(path.c_str());
+}
+
+TEST(Ms3dMeshText, BadFilesLoseNothingAndKeepIndicesInside) {
+  EXPECT_FALSE(Ms3dMesh().LoadText("/nonexistent/mesh.txt"));
+  EXPECT_FALSE(Ms3dMesh().SaveText("/nonexistent/mesh.txt"));
+  const struct {
+    const char* text;
+    int vertices, triangles;
+  } cases[] = {
+      {"-4\n", 0, 0},
+      {"2000000000\n0 0 0 0 0\n", 0, 0},
+      {"2\n0 0 0 0 0\n1 1 1 1 1\n3\n0 1 1\n1 0 2\n0 0 0\n", 2, 1},  // index 2 is outside
+      {"1\n0 0 0 0 0\n-1\n", 1, 0},
+  };
+  const std::string path = TempPath("bad_text");
+  for (const auto& c : cases) {
+    std::ofstream(path) << c.text;
+    Ms3dMesh mesh;
+    EXPECT_TRUE(mesh.LoadText(path.c_str())) << c.text;
+    EXPECT_EQ(mesh.num_vertices, c.vertices) << c.text;
+    EXPECT_EQ(mesh.num_triangles, c.triangles) << c.text;
+  }
+  std::remove(path.c_str());
+}
+
+// --- tangent space -------------------------------------------------------------
+
+namespace {
+
+struct Corner {
+  float x, y, z, u;
+};
+
+// One mesh of triangles whose corners all name normal record `record`
+// (-1: the triangle's own record, one per triangle), each record with the
+// given normal.
+void Build(Ms3dModel& model, const std::vector<std::array<Corner, 3>>& triangles, int nRecords,
+           std::array<float, 3> normal, int record) {
+  model.num_meshes = 1;
+  model.meshes = new Ms3dMesh[1];
+  model.material_indices = new int[1]{-1};
+  Ms3dMesh& mesh = model.meshes[0];
+  mesh.num_vertices = (int)triangles.size() * 3;
+  mesh.vertices = new Ms3dVertex[mesh.num_vertices];
+  mesh.num_triangles = (int)triangles.size();
+  mesh.triangles = new Ms3dTriangle[mesh.num_triangles];
+  mesh.num_normals = nRecords;
+  mesh.normals = new Ms3dNormal[nRecords];
+  for (int r = 0; r < nRecords; ++r)
+    for (int k = 0; k < 3; ++k) {
+      mesh.normals[r].normal[k] = normal[k];
+      mesh.normals[r].tangent[k] = 9.0f;
+      mesh.normals[r].binormal[k] = 9.0f;
+    }
+  for (int j = 0; j < mesh.num_triangles; ++j)
+    for (int k = 0; k < 3; ++k) {
+      const Corner& c = triangles[j][k];
+      mesh.vertices[3 * j + k] = {c.x, c.y, c.z, c.u, 0.0f};
+      mesh.triangles[j].v[k] = 3 * j + k;
+      mesh.triangles[j].n[k] = record >= 0 ? record : j;
+    }
+}
+
+void ExpectVec(const float* v, float x, float y, float z) {
+  EXPECT_FLOAT_EQ(v[0], x);
+  EXPECT_FLOAT_EQ(v[1], y);
+  EXPECT_FLOAT_EQ(v[2], z);
+}
+
+struct TangentCase {
+  const char* name;
+  std::array<Corner, 3> corners;
+  std::array<float, 3> normal;
+  std::array<float, 3> tangent, binormal;
+};
+
+class TangentTable : public ::testing::TestWithParam<TangentCase> {};
+
+const float H = 0.70710677f;
+
+}  // namespace
+
+TEST_P(TangentTable, OneTriangleOneRecord) {
+  const TangentCase& c = GetParam();
+  Ms3dModel model;
+  Build(model, {c.corners}, 1, c.normal, 0);
+  model.ComputeTangentSpace();
+  const Ms3dNormal& r = model.meshes[0].normals[0];
+  ExpectVec(r.tangent, c.tangent[0], c.tangent[1], c.tangent[2]);
+  ExpectVec(r.binormal, c.binormal[0], c.binormal[1], c.binormal[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangles, TangentTable,
+    ::testing::Values(
+        TangentCase{"AlongU", {{{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}}}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        TangentCase{"NoU", {{{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}}}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}},
+        // The normal is used as stored: the binormal takes its length.
+        TangentCase{"LongNormal", {{{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}}}, {0, 0, 2}, {1, 0, 0}, {0, 2, 0}},
+        // u grows along both edges: the face tangent has a share of v's direction.
+        TangentCase{"Diagonal", {{{0, 0, 0, 0}, {2, 0, 0, 1}, {0, 2, 0, 1}}}, {0, 0, 1}, {H, H, 0}, {-H, H, 0}},
+        // A face tangent out of the normal's plane is corrected into it.
+        TangentCase{"OutOfPlane", {{{0, 0, 0, 0}, {1, 0, 1, 1}, {0, 1, 0, 0}}}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TangentSpace, SharedRecordSumsUnitFaceTangentsUnweighted) {
+  // Face tangents (1, 0, 0) and (0, 1, 0), the second triangle four times as
+  // large; record 2 is named by one corner of each.
+  Ms3dModel model;
+  Build(model, {{{{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}}}, {{{0, 0, 0, 0}, {-2, 0, 0, 0}, {0, 2, 0, 1}}}}, 3,
+        {0, 0, 1}, -1);
+  Ms3dMesh& mesh = model.meshes[0];
+  mesh.triangles[0].n[2] = 2;
+  mesh.triangles[1].n[2] = 2;
+  model.ComputeTangentSpace();
+  ExpectVec(mesh.normals[2].tangent, H, H, 0);
+  ExpectVec(mesh.normals[0].tangent, 1, 0, 0);
+  ExpectVec(mesh.normals[1].tangent, 0, 1, 0);
+}
+
+TEST(TangentSpace, RecordThatNoCornerNamesIsUntouched) {
+  Ms3dModel model;
+  Build(model, {{{{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}}}}, 2, {0, 0, 1}, 0);
+  model.ComputeTangentSpace();
+  ExpectVec(model.meshes[0].normals[1].tangent, 9, 9, 9);
+  ExpectVec(model.meshes[0].normals[1].binormal, 9, 9, 9);
+}
+
+TEST(TangentSpace, ModelWithoutMeshes) {
+  Ms3dModel model;
+  model.ComputeTangentSpace();
+  EXPECT_EQ(model.num_meshes, 0);
+}
