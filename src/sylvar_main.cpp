@@ -301,21 +301,31 @@ void SetTexture(Ms3dMaterial* pMaterial, GLuint nTexId, GLenum eTarget) {
 
 }  // namespace
 
+void MirrorRamps(float d, float& fRipples, float& fColorblend) {
+  // The ripples grow from d = 10 to 20, then the colour blend to d = 30.
+  if (d - 30 > 0) {
+    fRipples = 0.2f;
+    fColorblend = 0.5f;
+  } else if (d - 20 > 0) {
+    fRipples = 0.2f;
+    fColorblend = (float)((d - 20) * 0.05);
+  } else if (d - 10 > 0) {
+    fRipples = (float)((d - 10) * 0.02);
+    fColorblend = 0.0f;
+  } else {
+    fRipples = 0.0f;
+    fColorblend = 0.0f;
+  }
+}
+
 void UpdateMainModelMaterial(float t) {
   Ms3dMaterial* pMaterial = MaterialOf(pGliderModel, 0);
   if (fMirrorStart < t && t < fCharcoalStart) {
     SetShaderPair(pMaterial, pVpMirrorShader, pFpMirrorShader);
     SetTexture(pMaterial, nPanoCubeTexId, GL_TEXTURE_CUBE_MAP);
-    // The ripples grow from d = 10 to 20, then the colour blend to d = 30.
-    const float d = t - fMirrorStart;
-    if (d - 30 > 0)
-      pFpMirrorShader->SetRipplesColorblend(0.2f, 0.5f);
-    else if (d - 20 > 0)
-      pFpMirrorShader->SetRipplesColorblend(0.2f, (float)((d - 20) * 0.05));
-    else if (d - 10 > 0)
-      pFpMirrorShader->SetRipplesColorblend((float)((d - 10) * 0.02), 0.0f);
-    else
-      pFpMirrorShader->SetRipplesColorblend(0.0f, 0.0f);
+    float fRipples, fColorblend;
+    MirrorRamps(t - fMirrorStart, fRipples, fColorblend);
+    pFpMirrorShader->SetRipplesColorblend(fRipples, fColorblend);
   }
   if (fCharcoalStart < t && t < fBrdfStart) SetShaderPair(pMaterial, pVpCharcoalShader, pFpCharcoalShader);
   if (fBrdfStart < t) SetShaderPair(pMaterial, pVpBrdfShader, pFpBrdfShader);

@@ -150,6 +150,8 @@ void Reshape(int w, int h);
 float AdvanceClock(float fClock, LONGLONG nNow, LONGLONG& nLast, LONGLONG nFrequency, bool bPaused, float fPeriod);
 
 // --- scene composition ------------------------------------------------------------
+// The mirror's ripples and colour blend, d units into the mirror phase.
+void MirrorRamps(float d, float& fRipples, float& fColorblend);
 // The glider's material for the phase of the clock value t.
 void UpdateMainModelMaterial(float t);
 void DrawMainModel();
