@@ -68,16 +68,17 @@ TEST_F(CgRuntime, EveryDeclaredUniformHasAHandleAndUnusedOnesAcceptValues) {
 }
 
 TEST_F(CgRuntime, ValueSettersReachTheProgramBeforeAndAfterLoading) {
-  std::string path = cgtest::WriteSource("setters.cg",
-                                         "uniform float a;\n"
-                                         "uniform float2 b;\n"
-                                         "uniform float3 c;\n"
-                                         "uniform float k = 0.25;\n"
-                                         "float4 main(uniform float4 d, uniform int n, uniform bool flag) : COLOR {\n"
-                                         "  float s = 0;\n"
-                                         "  for (int i = 0; i < n; i++) s += 0.1;\n"
-                                         "  return float4(a + b.y, c.z + d.w, flag ? s + k : 0, 1);\n"
-                                         "}\n");
+  std::string path = cgtest::WriteSource(
+      "setters.cg",
+      "uniform float a;\n"
+      "uniform float2 b;\n"
+      "uniform float3 c;\n"
+      "uniform float k = 0.2;\n"
+      "float4 main(uniform float4 d, uniform int n, uniform bool flag, uniform float k2 = 0.05) : COLOR {\n"
+      "  float s = 0;\n"
+      "  for (int i = 0; i < n; i++) s += 0.1;\n"
+      "  return float4(a + b.y, c.z + d.w, flag ? s + k + k2 : 0, 1);\n"
+      "}\n");
   CGprogram fp =
       cgCreateProgramFromFile(cgtest::Context(), CG_SOURCE, path.c_str(), CG_PROFILE_ARBFP1, nullptr, nullptr);
   ASSERT_NE(fp, nullptr);

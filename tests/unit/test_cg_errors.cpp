@@ -191,6 +191,29 @@ TEST(CgRuntimeErrors, PendingErrorWithoutCallbackIsReturnedOnceAndCleared) {
   EXPECT_STRNE(cgGetErrorString(CG_FILE_READ_ERROR), cgGetErrorString(CG_COMPILER_ERROR));
 }
 
+// A callback that asks for the listing of a context that does not exist yet
+// gets none, and the runtime does not call it again from inside itself.
+int g_nNested = 0;
+void NestedCallback() {
+  ++g_nNested;
+  CGerror e = cgGetError();
+  EXPECT_EQ(cgGetLastListing(nullptr), nullptr);
+  cgGetNamedParameter(nullptr, "x");  // another error, inside the callback
+  g_reported.push_back({e, ""});
+}
+
+TEST(CgRuntimeErrors, CallbackWithoutContextAndErrorsInsideTheCallback) {
+  cgSetErrorCallback(NestedCallback);
+  g_reported.clear();
+  g_nNested = 0;
+  EXPECT_EQ(cgCreateProgramFromFile(nullptr, CG_SOURCE, "x.cg", CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
+  EXPECT_EQ(g_nNested, 1);
+  ASSERT_EQ(g_reported.size(), 1u);
+  EXPECT_EQ(g_reported[0].error, CG_INVALID_CONTEXT_HANDLE_ERROR);
+  EXPECT_EQ(cgGetError(), CG_INVALID_PROGRAM_HANDLE_ERROR) << "the inner error stays pending";
+  cgSetErrorCallback(nullptr);
+}
+
 TEST(CgRuntimeErrors, BadContextProfileAndProgramHandles) {
   cgSetErrorCallback(Callback);
   g_reported.clear();

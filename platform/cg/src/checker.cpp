@@ -252,7 +252,9 @@ class Checker {
       if (p->type.HoldsSampler() && p->dir != ParamDir::IN) Error(p->loc, "a sampler parameter cannot be out or inout");
       if (p->init) {
         CheckExpr(p->init);
-        Convert(p->init, p->type, "the default value of \"" + p->sName + "\"");
+        if (Convert(p->init, p->type, "the default value of \"" + p->sName + "\"") && p->bUniform &&
+            (!p->type.IsNumeric() || !EvaluateConstant(*p->init, p->defaultValue)))
+          Error(p->init->loc, "the initial value of the uniform \"" + p->sName + "\" must be a numeric constant");
       }
     }
     std::vector<FunctionDecl*>& overloads = m_functions[f.sName];

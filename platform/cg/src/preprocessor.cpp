@@ -208,6 +208,7 @@ class Preprocessor : public TokenSource {
     }
     std::string sText;
     if (!m_reader.Read(sPath, sText)) {
+      if (bMain) at.iFile = m_files.Add(sPath);
       Fail(at,
            bMain ? "cannot read the source file \"" + sPath + "\"" : "cannot open the included file \"" + sPath + "\"");
       if (bMain) m_bMainMissing = true;
@@ -390,6 +391,7 @@ class Preprocessor : public TokenSource {
         } else if (bExpectParam && p.sText == "...") {
           m.params.push_back("__VA_ARGS__");
           m.bVariadic = true;
+          bExpectParam = false;
           if (i >= args.size() || args[i].sText != ")") {
             Fail(loc, "\"...\" must be the last parameter of macro " + sName);
             return;

@@ -33,8 +33,14 @@ bool IsVertexProfile(CGprofile p) { return p == CG_PROFILE_ARBVP1 || p == CG_PRO
 }  // namespace
 
 void RaiseError(CGerror error) {
+  // An error raised by a runtime call inside the callback stays pending but
+  // does not run the callback again.
+  static bool bInCallback = false;
   g_pendingError = error;
-  if (g_pCallback) g_pCallback();
+  if (!g_pCallback || bInCallback) return;
+  bInCallback = true;
+  g_pCallback();
+  bInCallback = false;
 }
 
 void SetListing(CgContextObject* pContext, const std::string& sListing) {
@@ -80,10 +86,9 @@ const char* cgGetErrorString(CGerror error) {
 }
 
 const char* cgGetLastListing(CGcontext ctx) {
-  if (!cg::IsContext(ctx)) {
-    cg::RaiseError(CG_INVALID_CONTEXT_HANDLE_ERROR);
-    return nullptr;
-  }
+  // No context, no listing; not an error, so that an error callback may ask
+  // before its context exists.
+  if (!cg::IsContext(ctx)) return nullptr;
   return ctx->bHasListing ? ctx->sListing.c_str() : nullptr;
 }
 
