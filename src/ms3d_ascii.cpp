@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 
+#include "shadermanager.h"
+#include "sylvar_main.h"
 #include "texobjects.h"
 #include "vecmath.h"
 
@@ -309,10 +311,22 @@ void Ms3dMaterial::Activate() {
   } else {
     glDisable(GL_TEXTURE_2D);
   }
+
+  if (pShaderMng == nullptr || (vertex_shader == nullptr && fragment_shader == nullptr)) return;
+  pShaderMng->EnableProfiles();
+  if (vertex_shader != nullptr) {
+    vertex_shader->SetParameters();
+    vertex_shader->Bind();
+  }
+  if (fragment_shader != nullptr) {
+    fragment_shader->SetParameters();
+    fragment_shader->Bind();
+  }
 }
 
 void Ms3dMaterial::Deactivate() {
   if (texture != 0) glDisable(target);
+  if (pShaderMng != nullptr && (vertex_shader != nullptr || fragment_shader != nullptr)) pShaderMng->DisableProfiles();
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <IL/ilu.h>
 #include <IL/ilut.h>
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "assertion.h"
+#include "shadermanager.h"
+#include "shaders.h"
 #include "ms3d_ascii.h"
 #include "sound_system.hpp"
 #include "texture.h"
@@ -273,6 +276,172 @@ void InitTracks() {
 }
 
 // ---------------------------------------------------------------------------
+// Scene composition: the glider by phase, the four stations and the statue
+// ---------------------------------------------------------------------------
+namespace {
+
+// Material k of a model, or null when the model has none such (a file that
+// failed to open, or one with fewer materials).
+Ms3dMaterial* MaterialOf(Ms3dModel* pModel, int k) {
+  if (pModel == nullptr || k < 0 || k >= pModel->num_materials) return nullptr;
+  return &pModel->materials[k];
+}
+
+void SetShaderPair(Ms3dMaterial* pMaterial, AShader* pVertex, AShader* pFragment) {
+  if (pMaterial == nullptr) return;
+  pMaterial->vertex_shader = pVertex;
+  pMaterial->fragment_shader = pFragment;
+}
+
+void SetTexture(Ms3dMaterial* pMaterial, GLuint nTexId, GLenum eTarget) {
+  if (pMaterial == nullptr) return;
+  pMaterial->texture = nTexId;
+  pMaterial->target = eTarget;
+}
+
+}  // namespace
+
+void MirrorRamps(float d, float& fRipples, float& fColorblend) {
+  // The ripples grow from d = 10 to 20, then the colour blend to d = 30.
+  if (d - 30 > 0) {
+    fRipples = 0.2f;
+    fColorblend = 0.5f;
+  } else if (d - 20 > 0) {
+    fRipples = 0.2f;
+    fColorblend = (float)((d - 20) * 0.05);
+  } else if (d - 10 > 0) {
+    fRipples = (float)((d - 10) * 0.02);
+    fColorblend = 0.0f;
+  } else {
+    fRipples = 0.0f;
+    fColorblend = 0.0f;
+  }
+}
+
+void UpdateMainModelMaterial(float t) {
+  Ms3dMaterial* pMaterial = MaterialOf(pGliderModel, 0);
+  if (fMirrorStart < t && t < fCharcoalStart) {
+    SetShaderPair(pMaterial, pVpMirrorShader, pFpMirrorShader);
+    SetTexture(pMaterial, nPanoCubeTexId, GL_TEXTURE_CUBE_MAP);
+    float fRipples, fColorblend;
+    MirrorRamps(t - fMirrorStart, fRipples, fColorblend);
+    pFpMirrorShader->SetRipplesColorblend(fRipples, fColorblend);
+  }
+  if (fCharcoalStart < t && t < fBrdfStart) SetShaderPair(pMaterial, pVpCharcoalShader, pFpCharcoalShader);
+  if (fBrdfStart < t) SetShaderPair(pMaterial, pVpBrdfShader, pFpBrdfShader);
+}
+
+void UpdateShaderMatrices() {
+  pVpCharcoalShader->TrackMatrices();
+  pVpBrdfShader->TrackMatrices();
+  pVpMirrorShader->TrackMatrices();
+  pVpParallaxShader->TrackMatrices();
+}
+
+void DrawMainModel() {
+  glColor3f(0.3f, 0.3f, 0.3f);
+  modelPose.Translate();
+  glPushMatrix();
+  modelPose.Rotate();
+  UpdateShaderMatrices();
+  pGliderModel->Draw(true);
+  glPopMatrix();
+}
+
+void DrawStation(int i, float fOpening) {
+  glPushMatrix();
+  glTranslatef(0.0f, -fOpening, 20.0f);
+  glScalef(1.05f, 1.05f, 0.98f);
+  glTranslatef(0.0f, 0.0f, 0.01f);
+  UpdateShaderMatrices();
+  doorModels[i]->Draw(true);
+  glPopMatrix();
+
+  // The second half is the same model turned over.
+  glPushMatrix();
+  glTranslatef(0.0f, fOpening, 20.0f);
+  glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
+  glScalef(1.05f, 1.05f, 0.98f);
+  glTranslatef(0.0f, 0.0f, 0.01f);
+  UpdateShaderMatrices();
+  doorModels[i]->Draw(true);
+  glPopMatrix();
+
+  glPushMatrix();
+  UpdateShaderMatrices();
+  stationModels[i]->Draw(true);
+  glPopMatrix();
+}
+
+void DrawStations() {
+  glPushMatrix();
+  glTranslatef(0.0f, 0.0f, -30.0f);
+  DrawStation(0, (float)(6 * doorPose.m_fX));
+  glPopMatrix();
+
+  glPushMatrix();
+  glTranslatef(100.0f, 0.0f, -30.0f);
+  glPushMatrix();
+  DrawStation(1, (float)(6 * doorPose.m_fY));
+  glPopMatrix();
+  // The statue stands at half size below the station's origin, drawn in
+  // charcoal during the charcoal phase only.
+  glTranslatef(0.0f, -20.0f, 0.0f);
+  glScalef(0.5f, 0.5f, 0.5f);
+  UpdateShaderMatrices();
+  if (fCharcoalStart < fTime && fTime < fBrdfStart) {
+    SetShaderPair(MaterialOf(pVenusModel, 0), pVpCharcoalShader, pFpCharcoalShader);
+    pVenusModel->Draw(true);
+  }
+  glPopMatrix();
+
+  glPushMatrix();
+  glTranslatef(-100.0f, 0.0f, -30.0f);
+  DrawStation(2, (float)(6 * doorPose.m_fZ));
+  glPopMatrix();
+
+  glPushMatrix();
+  glTranslatef(0.0f, -100.0f, -30.0f);
+  DrawStation(3, (float)(6 * doorPose.m_fRotX));
+  glPopMatrix();
+}
+
+void DrawAxes() {
+  auto arrow = [] {
+    glutSolidCylinder(0.2, 10.0, 20, 20);
+    glTranslatef(0.0f, 0.0f, 10.0f);
+    glutSolidCone(0.4, 2.0, 20, 20);
+  };
+  glPushMatrix();
+  glScalef(0.1f, 0.1f, 0.1f);
+  glTranslatef(10.0f, 10.0f, 10.0f);
+
+  glPushMatrix();
+  glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+  glutSolidSphere(1.0, 20, 20);
+  glPopMatrix();
+
+  glPushMatrix();
+  glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
+  arrow();
+  glPopMatrix();
+
+  glPushMatrix();
+  glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+  glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+  arrow();
+  glPopMatrix();
+
+  glPushMatrix();
+  glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+  arrow();
+  glPopMatrix();
+
+  glPopMatrix();
+}
+
+// ---------------------------------------------------------------------------
 // Frame loop
 // ---------------------------------------------------------------------------
 namespace {
@@ -302,6 +471,8 @@ void Display() {
   fTime = AdvanceClock(fTime, timerTime, nLastCounter, nPerfFrequency, bKeyToggled[(unsigned char)'p'], modelTrack.m_fPeriod);
 
   pFmodSystem->update();
+
+  UpdateMainModelMaterial(fTime);
 
   // The light orbits in the plane y = 200, z = 200.
   vLightPosition[0] = (float)(400.0 * std::sin(50.0 * fTime * kDegreesToRadians));
@@ -340,8 +511,15 @@ void Display() {
     glTranslatef(vPosition[0], vPosition[1], vPosition[2]);
   }
 
+  // The shaders take the camera as their view.
+  pVpBrdfShader->SetViewMatrices();
+  pVpMirrorShader->SetViewMatrices();
+  pVpCharcoalShader->SetViewMatrixInverse();
+
   // Set after the camera, so the light stands in world coordinates.
   glLightfv(GL_LIGHT0, GL_POSITION, vLightPosition);
+  pVpBrdfShader->SetLightPosition(vLightPosition);
+  pVpParallaxShader->SetLightPosition(vLightPosition);
 
   glLightfv(GL_LIGHT0, GL_AMBIENT, whiteDiffuse);
   glLightfv(GL_LIGHT0, GL_DIFFUSE, whiteDiffuse);
@@ -364,6 +542,14 @@ void Display() {
   glEnable(GL_COLOR_MATERIAL);
   glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
   glEnable(GL_LIGHTING);
+
+  glPushMatrix();
+  DrawMainModel();
+  glPopMatrix();
+
+  glPushMatrix();
+  DrawStations();
+  glPopMatrix();
 
   glDisable(GL_LIGHTING);
 
@@ -455,6 +641,7 @@ void Keyboard(unsigned char key, int /*x*/, int /*y*/) {
   vCoeff[0] = (float)((1.0 - p) * (1.0 - t));
   vCoeff[1] = (float)((1.0 - p) * t);
   vCoeff[2] = (float)p;
+  pFpCharcoalShader->SetCoeff(vCoeff);
   std::printf("PaperTextureAlpha: %1.2f, TexturedModelAlpha: %1.2f\n", fPaperTextureAlpha, fTexturedModelAlpha);
   std::printf("Position x: %2.1f, y %2.1f z %2.1f\n", vPosition[0], vPosition[1], vPosition[2]);
   glutPostRedisplay();
@@ -468,6 +655,7 @@ void SpecialKeys(int key, int /*x*/, int /*y*/) {
     case GLUT_KEY_DOWN: Nudge(vLightPosition[1], -0.25); break;
     default: break;
   }
+  pVpCharcoalShader->SetLightPosition(vLightPosition);
   std::printf("LightPosition x: %2.1f, y %2.1f z %2.1f\n", vLightPosition[0], vLightPosition[1], vLightPosition[2]);
   glutPostRedisplay();
 }
@@ -509,6 +697,8 @@ void MenuCallback(int value) {
     nCurrentContrastTexId = nContrastTexIds[value];
     fGamma = fMenuGamma[value / 3];
   }
+  pVpCharcoalShader->SetGamma(fGamma);
+  pFpCharcoalShader->SetContrastTex(nCurrentContrastTexId);
   glutPostRedisplay();
 }
 
@@ -673,6 +863,39 @@ void CheckExtensions() {
   if (!failed.empty()) std::fprintf(stderr, "Error - required extensions were not supported: %s", failed.c_str());
 }
 
+void InitShaders() {
+  pShaderMng = ShaderManager::GetInstance();
+  if (!pShaderMng->CreateShaders()) ASSERT(false, "could not init shaders");
+
+  pVpCharcoalShader = static_cast<VpCharcoalShader*>(pShaderMng->GetShader(VP_CHARCOAL));
+  pFpCharcoalShader = static_cast<FpCharcoalShader*>(pShaderMng->GetShader(FP_CHARCOAL));
+  pVpBrdfShader = static_cast<VpBrdfShader*>(pShaderMng->GetShader(VP_BRDF));
+  pFpBrdfShader = static_cast<FpBrdfShader*>(pShaderMng->GetShader(FP_BRDF));
+  pVpMirrorShader = static_cast<VpMirrorShader*>(pShaderMng->GetShader(VP_MIRROR));
+  pFpMirrorShader = static_cast<FpMirrorShader*>(pShaderMng->GetShader(FP_MIRROR));
+  pVpSkyboxShader = static_cast<VpSkyboxShader*>(pShaderMng->GetShader(VP_SKYBOX));
+  pFpSkyboxShader = static_cast<FpSkyboxShader*>(pShaderMng->GetShader(FP_SKYBOX));
+  pVpParallaxShader = static_cast<VpParallaxShader*>(pShaderMng->GetShader(VP_PARALLAX));
+  pFpParallaxBumpShader = static_cast<FpParallaxBumpShader*>(pShaderMng->GetShader(FP_PARALLAX_BUMP));
+  pVpShadowShader = static_cast<VpShadowShader*>(pShaderMng->GetShader(VP_SHADOW));
+  pFpShadowShader = static_cast<FpShadowShader*>(pShaderMng->GetShader(FP_SHADOW));
+
+  assert(nColorTexId != 0 && nHeightTexId != 0 && nNormalTexId != 0);
+  pVpParallaxShader->SetLightPosition(vLightPosition);
+  pFpParallaxBumpShader->SetBumpHeight(fBumpHeight);
+  pFpParallaxBumpShader->SetParallaxScale(fParallaxScale);
+  InitShaderParameters();
+}
+
+void InitShaderParameters() {
+  // The charcoal light keeps this position until an arrow key moves it.
+  pVpCharcoalShader->SetLightPosition(vLightPosition);
+  pFpCharcoalShader->SetPaperTex(nPaperTexId);
+  pFpCharcoalShader->SetNoiseTex(noiseTexture.GetId());
+  MenuCallback(0);
+  Keyboard('h', 0, 0);
+}
+
 void InitGL() {
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glEnable(GL_DEPTH_TEST);
@@ -680,6 +903,7 @@ void InitGL() {
   glFrontFace(GL_CCW);
   InitMenu();
   CreateTextures();
+  InitShaders();
   std::printf("drag mouse to rotate model\n");
 }
 
@@ -706,6 +930,32 @@ void InitSound() {
   CheckFmodError(pFmodSystem->init(100, FMOD::FMOD_INIT_NORMAL, nullptr));
   CheckFmodError(pFmodSystem->createStream("./data/music/Orvanthe.mp3", FMOD::FMOD_DEFAULT, nullptr, &pMusic));
   CheckFmodError(pMusic->setMode(FMOD::FMOD_LOOP_NORMAL));
+}
+
+void WireMaterials() {
+  Ms3dMaterial* pGlider = MaterialOf(pGliderModel, 0);
+  SetShaderPair(pGlider, pVpMirrorShader, pFpMirrorShader);
+  SetTexture(pGlider, nPanoCubeTexId, GL_TEXTURE_CUBE_MAP);
+
+  SetShaderPair(MaterialOf(pVenusModel, 0), pVpCharcoalShader, pFpCharcoalShader);
+
+  // Station 0 shows the panorama as a sky box.
+  Ms3dMaterial* pSkybox = MaterialOf(stationModels[0], 1);
+  SetShaderPair(pSkybox, pVpSkyboxShader, pFpSkyboxShader);
+  SetTexture(pSkybox, nPanoCubeTexId, GL_TEXTURE_CUBE_MAP);
+
+  // Station 1: fixed-function lighting on white paper, with the target the
+  // model file gave.
+  if (Ms3dMaterial* pPaper = MaterialOf(stationModels[1], 1)) {
+    pPaper->texture = nPaperTexId;
+    for (int c = 0; c < 3; ++c) pPaper->ambient[c] = pPaper->diffuse[c] = 1.0f;
+  }
+
+  Ms3dMaterial* pRock = MaterialOf(stationModels[2], 1);
+  SetShaderPair(pRock, pVpParallaxShader, pFpParallaxBumpShader);
+  SetTexture(pRock, nPanoCubeTexId, GL_TEXTURE_CUBE_MAP);
+
+  SetShaderPair(MaterialOf(stationModels[3], 1), pVpShadowShader, pFpShadowShader);
 }
 
 #ifdef HALVORIN_EMBEDDED
@@ -767,6 +1017,8 @@ int main(int argc, char** argv) {
   glutIdleFunc(Idle);
 
   InitGL();
+
+  WireMaterials();
 
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);

@@ -103,6 +103,14 @@ extern FMOD::Channel* pChannel;
 
 // --- start-up -------------------------------------------------------------------
 void InitGL();
+// Creates the shader manager and its twelve shaders and fetches them into
+// their globals.
+void InitShaders();
+// Gives the shaders the values that no frame sets; ends with menu entry 0 and
+// the help text.
+void InitShaderParameters();
+// Writes the shaders and textures into the loaded models' materials.
+void WireMaterials();
 void CheckExtensions();
 // Fills the three tracks, the jump times and the phase marks; prints the
 // running time.
@@ -140,6 +148,18 @@ void Reshape(int w, int h);
 // paused, and once a previous counter value exists, fClock advances by the time
 // since nLast and wraps to exactly 0 at fPeriod. nLast always takes nNow.
 float AdvanceClock(float fClock, LONGLONG nNow, LONGLONG& nLast, LONGLONG nFrequency, bool bPaused, float fPeriod);
+
+// --- scene composition ------------------------------------------------------------
+// The mirror's ripples and colour blend, d units into the mirror phase.
+void MirrorRamps(float d, float& fRipples, float& fColorblend);
+// The glider's material for the phase of the clock value t.
+void UpdateMainModelMaterial(float t);
+void DrawMainModel();
+// The model matrices as they stand, to the four vertex programs that track them.
+void UpdateShaderMatrices();
+void DrawStations();
+void DrawStation(int i, float fOpening);
+void DrawAxes();
 
 // --- input ----------------------------------------------------------------------
 void Keyboard(unsigned char key, int x, int y);

@@ -34,6 +34,16 @@ TEST(Startup, ConsoleOpensWithThePbufferTheRunningTimeAndTheExtensionReport) {
       "Total time:238\\.000000 s\n"
       "Error - required extensions were not supported: (GL_[A-Za-z0-9_]+ )+"
       "Creating textures\\.\\.\\.\n"
+      "Sylvar Demo info:\n"
+      "  x/X \\.\\.\\. move object in x direction\n"
+      "  y/Y \\.\\.\\. move object in y direction\n"
+      "  z/Z \\.\\.\\. move object in z direction\n"
+      "  p   \\.\\.\\. pause animation\n"
+      "  r   \\.\\.\\. reset default camera view\n"
+      "  0-9 \\.\\.\\. different positions within the demo\n"
+      "  drag mouse to rotate the scene\n"
+      "PaperTextureAlpha: 0\\.24, TexturedModelAlpha: 0\\.59\n"
+      "Position x: 0\\.0, y 0\\.0 z 0\\.0\n"
       "drag mouse to rotate model\n");
   EXPECT_TRUE(std::regex_match(out, expected)) << out;
   // The WGL layer serves the pbuffer names; Mesa has no NV programs.

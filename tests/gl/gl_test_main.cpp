@@ -9,6 +9,9 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // A death test runs in a fresh process of its own (with its own window and
+  // context), never in a fork of one that holds a GL context.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Test discovery lists the tests without needing a display.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (std::getenv("DISPLAY") == nullptr) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sound_system.hpp"
+#include "program_fixture.h"
 #include "sylvar_main.h"
 
 namespace {
@@ -48,16 +49,7 @@ std::string Frame() {
 
 class FrameTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ::testing::internal::CaptureStdout();
-    InitTracks();
-    ::testing::internal::GetCapturedStdout();
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    nPerfFrequency = f.QuadPart;
-    // Every frame updates the sound system, which the start-up creates.
-    if (pFmodSystem == nullptr) FMOD::System_Create(&pFmodSystem);
-  }
+  static void SetUpTestSuite() { StartTheProgramOnce(); }
   void SetUp() override {
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -165,12 +157,11 @@ TEST_F(FrameTest, LightAndMaterialState) {
   glGetLightfv(GL_LIGHT0, GL_DIFFUSE, v);
   EXPECT_EQ(v[0], 0.5f);
   EXPECT_EQ(v[3], 1.0f);
-  glGetMaterialfv(GL_BACK, GL_DIFFUSE, v);
-  EXPECT_EQ(v[0], 0.0f);
-  glGetMaterialfv(GL_FRONT, GL_SHININESS, v);
-  EXPECT_EQ(v[0], 50.0f);
+  glGetLightfv(GL_LIGHT0, GL_SPECULAR, v);
+  EXPECT_EQ(v[1], 0.5f);
   EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
-  EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
+  // The models' materials took over from the colour material and left it off.
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));  // switched off again after the scene
 }
 

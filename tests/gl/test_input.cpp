@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "program_fixture.h"
 #include "sylvar_main.h"
 
 namespace {
@@ -17,11 +18,7 @@ std::string Press(unsigned char key, int times = 1) {
 
 class InputTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ::testing::internal::CaptureStdout();
-    InitTracks();
-    ::testing::internal::GetCapturedStdout();
-  }
+  static void SetUpTestSuite() { StartTheProgramOnce(); }
   void SetUp() override {
     for (bool& b : bKeyToggled) b = false;
     fPaperTextureAlpha = 0.24f;

@@ -292,6 +292,9 @@ struct TangentCase {
   std::array<float, 3> tangent, binormal;
 };
 
+// Test listings name a case by its name rather than by its bytes.
+void PrintTo(const TangentCase& c, std::ostream* os) { *os << c.name; }
+
 class TangentTable : public ::testing::TestWithParam<TangentCase> {};
 
 const float H = 0.70710677f;

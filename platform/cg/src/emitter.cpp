@@ -1,0 +1,1116 @@
+#include "emitter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "intrinsics.h"
+
+namespace cg {
+
+namespace {
+
+constexpr int MAX_TEXTURE_UNITS = 16;
+
+std::string FloatLiteral(double d) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9g", d);
+  std::string s = buf;
+  if (s.find_first_of(".en") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string VecName(BaseType b, int n) {
+  const char* prefix = b == BaseType::BOOL ? "b" : b == BaseType::INT ? "i" : "";
+  if (n == 1) return b == BaseType::BOOL ? "bool" : b == BaseType::INT ? "int" : "float";
+  return std::string(prefix) + "vec" + std::to_string(n);
+}
+
+// A vertex or fragment binding semantic split into its name and index:
+// TEXCOORD3 -> ("TEXCOORD", 3); COLOR -> ("COLOR", 0).
+void SplitSemantic(const std::string& s, std::string& sName, int& iIndex) {
+  size_t end = s.size();
+  while (end > 0 && std::isdigit(static_cast<unsigned char>(s[end - 1]))) --end;
+  sName = s.substr(0, end);
+  iIndex = end < s.size() && s.size() - end <= 2 ? std::atoi(s.c_str() + end) : (end < s.size() ? 99 : 0);
+}
+
+// A built-in that a semantic binds to: its GLSL expression and type.
+struct Binding {
+  std::string sExpr;
+  Type type;
+};
+
+class Emitter {
+ public:
+  Emitter(const TranslationUnit& unit, const SemanticInfo& info, Stage stage, const FileTable& files,
+          Diagnostics& diags)
+      : m_unit(unit), m_info(info), m_stage(stage), m_files(files), m_diags(diags) {}
+
+  bool Run(const std::string& sEntry, CompiledProgram& out) {
+    const FunctionDecl* entry = nullptr;
+    for (const auto& f : m_unit.functions) {
+      if (f->sName != sEntry || !f->body) continue;
+      if (entry) {
+        Error(f->loc, "the entry function \"" + sEntry + "\" is defined more than once");
+        return false;
+      }
+      entry = f.get();
+    }
+    if (!entry) {
+      SourceLoc loc;
+      loc.iLine = 1;
+      Error(loc, "the entry function \"" + sEntry + "\" is not defined");
+      return false;
+    }
+    m_entry = entry;
+    NameEverything();
+    if (!Reach(entry)) return false;
+    for (FunctionDecl* f : m_unit.initCallees)
+      if (!Reach(f)) return false;
+    if (m_stage == Stage::VERTEX) {
+      for (const FunctionDecl* f : m_order) {
+        if (f->fragmentOnlyLoc.iLine > 0) {
+          Error(f->fragmentOnlyLoc, f->sFragmentOnly + " is only available in fragment programs");
+          return false;
+        }
+      }
+    }
+    EmitStructs();
+    CollectUniforms();
+    if (m_diags.HasErrors()) return false;
+    EmitGlobals();
+    for (const FunctionDecl* f : m_order) EmitFunction(*f);
+    EmitMain();
+    if (m_diags.HasErrors()) return false;
+
+    std::string s = "#version 120\n";
+    for (const std::string& e : m_extensions) s += "#extension " + e + " : require\n";
+    s += m_structs + m_uniforms + m_globals + m_helpers + m_prototypes + m_functions + m_main;
+    out.stage = m_stage;
+    out.sGlsl = std::move(s);
+    out.params = std::move(m_params);
+    out.attributes = std::move(m_attributes);
+    out.fileNames = m_files.names;
+    return true;
+  }
+
+ private:
+  void Error(SourceLoc loc, const std::string& s) { m_diags.Error(loc, s); }
+
+  // --- names ---------------------------------------------------------------
+
+  void NameEverything() {
+    for (const auto& s : m_unit.structs) const_cast<StructDecl&>(*s).sGlslName = "s_" + s->sName;
+    std::map<std::string, int> overloads;
+    for (const auto& f : m_unit.functions) {
+      FunctionDecl& fd = const_cast<FunctionDecl&>(*f);
+      if (fd.body) fd.sGlslName = "u_" + fd.sName + "_" + std::to_string(overloads[fd.sName]++);
+    }
+    std::set<std::string> used;
+    for (const auto& g : m_unit.globals) {
+      VarDecl& v = const_cast<VarDecl&>(*g);
+      std::string base = (v.bUniform ? "c_" : "g_") + v.sName;
+      v.sGlslName = Unique(base, used);
+    }
+    for (const auto& f : m_unit.functions) {
+      for (const auto& p : f->params) {
+        VarDecl& v = const_cast<VarDecl&>(*p);
+        if (f.get() == m_entry && IsUniformParam(v)) {
+          v.sGlslName = Unique("c_" + v.sName, used);
+        } else {
+          v.sGlslName = "l_" + v.sName;
+        }
+      }
+    }
+  }
+
+  static std::string Unique(const std::string& base, std::set<std::string>& used) {
+    std::string s = base;
+    for (int i = 1; used.count(s); ++i) s = base + "_" + std::to_string(i);
+    used.insert(s);
+    return s;
+  }
+
+  static bool IsUniformParam(const VarDecl& p) { return p.bUniform || p.type.HoldsSampler(); }
+
+  // Depth-first through the calls; a function comes after its callees.
+  bool Reach(const FunctionDecl* f) {
+    int& state = m_visit[f];
+    if (state == 2) return true;
+    if (state == 1) return false;
+    state = 1;
+    for (size_t i = 0; i < f->callees.size(); ++i) {
+      const FunctionDecl* c = f->callees[i];
+      if (m_visit[c] == 1) {
+        Error(f->calleeLocs[i], "recursive call of \"" + c->sName + "\"");
+        return false;
+      }
+      if (!Reach(c)) return false;
+    }
+    state = 2;
+    m_order.push_back(f);
+    return true;
+  }
+
+  // --- types ---------------------------------------------------------------
+
+  std::string SamplerName(BaseType b, bool bShadow) {
+    switch (b) {
+      case BaseType::SAMPLER1D: return bShadow ? "sampler1DShadow" : "sampler1D";
+      case BaseType::SAMPLER2D: return bShadow ? "sampler2DShadow" : "sampler2D";
+      case BaseType::SAMPLER3D: return "sampler3D";
+      case BaseType::SAMPLERCUBE: return "samplerCube";
+      case BaseType::SAMPLERRECT:
+        m_extensions.insert("GL_ARB_texture_rectangle");
+        return bShadow ? "sampler2DRectShadow" : "sampler2DRect";
+      default: return "void";
+    }
+  }
+
+  // The GLSL type without array brackets; iSamplerClass tells shadow samplers.
+  std::string GlslType(const Type& t, int iSamplerClass = -1) {
+    if (t.IsArray()) return GlslType(*t.pElement, iSamplerClass);
+    if (t.IsStruct()) return t.pStruct->sGlslName;
+    if (t.IsSampler()) return SamplerName(t.base, m_info.IsShadow(iSamplerClass));
+    if (t.IsVoid()) return "void";
+    if (t.IsMatrix())
+      return t.iRows == t.iCols ? "mat" + std::to_string(t.iRows)
+                                : "mat" + std::to_string(t.iRows) + "x" + std::to_string(t.iCols);
+    return VecName(t.base, t.iCols);
+  }
+
+  static std::string ArraySuffix(const Type& t) { return t.IsArray() ? "[" + std::to_string(t.iArraySize) + "]" : ""; }
+
+  std::string Declarator(const Type& t, const std::string& sName, int iSamplerClass = -1) {
+    return GlslType(t, iSamplerClass) + " " + sName + ArraySuffix(t);
+  }
+
+  // --- line markers --------------------------------------------------------
+
+  // A #line before code from another place, so that the driver's messages
+  // name the Cg file and line.
+  void Mark(std::string& out, SourceLoc loc) {
+    if (loc.iFile < 0 || loc.iLine <= 0) return;
+    out += "#line " + std::to_string(loc.iLine) + " " + std::to_string(loc.iFile) + "\n";
+  }
+  void Line(std::string& out, SourceLoc loc, const std::string& sText) {
+    Mark(out, loc);
+    out += sText + "\n";
+  }
+
+  // --- declarations --------------------------------------------------------
+
+  void EmitStructs() {
+    for (const auto& s : m_unit.structs) {
+      Line(m_structs, s->loc, "struct " + s->sGlslName + " {");
+      for (const StructField& f : s->fields)
+        Line(m_structs, f.loc, "  " + Declarator(f.type, "f_" + f.sName, f.iSamplerClass) + ";");
+      Line(m_structs, s->loc, "};");
+    }
+  }
+
+  void CollectUniforms() {
+    std::vector<const VarDecl*> uniforms;
+    for (const auto& g : m_unit.globals)
+      if (g->bUniform || (g->bConst && !g->bStatic)) uniforms.push_back(g.get());
+    for (const auto& p : m_entry->params)
+      if (IsUniformParam(*p)) uniforms.push_back(p.get());
+    std::sort(uniforms.begin(), uniforms.end(),
+              [](const VarDecl* a, const VarDecl* b) { return a->iOrder < b->iOrder; });
+    for (const VarDecl* v : uniforms) {
+      bool bUniform = v->bUniform || v->storage == Storage::PARAMETER;
+      if (bUniform) Line(m_uniforms, v->loc, "uniform " + Declarator(v->type, v->sGlslName, v->iSamplerClass) + ";");
+      size_t first = m_params.size();
+      AddParameters(v->sName, bUniform ? v->sGlslName : std::string(), v->type, bUniform, v->iTexUnit, v->sSemantic,
+                    v->loc);
+      if (!v->defaultValue.empty() && first < m_params.size())
+        m_params[first].defaults.assign(v->defaultValue.begin(), v->defaultValue.end());
+    }
+    AssignTextureUnits();
+  }
+
+  void AddParameters(const std::string& sName, const std::string& sGlsl, const Type& t, bool bUniform, int iTexUnit,
+                     const std::string& sSemantic, SourceLoc loc) {
+    Parameter p;
+    p.sName = sName;
+    p.sGlslName = sGlsl;
+    p.bUniform = bUniform;
+    p.base = t.base;
+    p.iRows = t.iRows;
+    p.iCols = t.iCols;
+    if (t.IsArray()) {
+      p.cls = ParamClass::ARRAY;
+      p.iArraySize = t.iArraySize;
+      m_params.push_back(p);
+      for (int i = 0; i < t.iArraySize; ++i) {
+        std::string ix = "[" + std::to_string(i) + "]";
+        AddParameters(sName + ix, sGlsl.empty() ? sGlsl : sGlsl + ix, *t.pElement, bUniform,
+                      iTexUnit >= 0 ? iTexUnit + i : -1, sSemantic, loc);
+      }
+      return;
+    }
+    if (t.IsStruct()) {
+      p.cls = ParamClass::STRUCT;
+      m_params.push_back(p);
+      for (const StructField& f : t.pStruct->fields) {
+        int unit = -1;
+        if (f.sSemantic.compare(0, 7, "TEXUNIT") == 0 && f.sSemantic.size() > 7)
+          unit = std::atoi(f.sSemantic.c_str() + 7);
+        AddParameters(sName + "." + f.sName, sGlsl.empty() ? sGlsl : sGlsl + ".f_" + f.sName, f.type, bUniform, unit,
+                      f.sSemantic, f.loc);
+      }
+      return;
+    }
+    if (t.IsSampler()) {
+      p.cls = ParamClass::SAMPLER;
+      p.iTexUnit = iTexUnit;
+      if (iTexUnit >= MAX_TEXTURE_UNITS)
+        Error(loc, "the texture unit " + std::to_string(iTexUnit) + " of \"" + sName + "\" is out of range (0 to 15)");
+      m_samplerLocs.push_back(loc);
+    } else {
+      p.cls = t.IsMatrix() ? ParamClass::MATRIX : ParamClass::NUMERIC;
+      if (!sSemantic.empty() && sSemantic.compare(0, 7, "TEXUNIT") == 0)
+        Error(loc, "the semantic " + sSemantic + " belongs to samplers, not to \"" + sName + "\"");
+    }
+    m_params.push_back(p);
+  }
+
+  // TEXUNITn first; the other samplers take the free units in declaration order.
+  void AssignTextureUnits() {
+    std::vector<int> owner(MAX_TEXTURE_UNITS, -1);
+    for (size_t i = 0; i < m_params.size(); ++i) {
+      Parameter& p = m_params[i];
+      if (p.cls != ParamClass::SAMPLER || p.iTexUnit < 0 || p.iTexUnit >= MAX_TEXTURE_UNITS) continue;
+      if (owner[p.iTexUnit] >= 0) {
+        Error(SourceLoc{m_entry->loc.iFile, m_entry->loc.iLine},
+              "the samplers \"" + m_params[owner[p.iTexUnit]].sName + "\" and \"" + p.sName +
+                  "\" are both bound to TEXUNIT" + std::to_string(p.iTexUnit));
+        return;
+      }
+      owner[p.iTexUnit] = static_cast<int>(i);
+    }
+    int next = 0;
+    for (Parameter& p : m_params) {
+      if (p.cls != ParamClass::SAMPLER || p.iTexUnit >= 0) continue;
+      while (next < MAX_TEXTURE_UNITS && owner[next] >= 0) ++next;
+      if (next >= MAX_TEXTURE_UNITS) {
+        Error(m_entry->loc,
+              "the program has more samplers than the " + std::to_string(MAX_TEXTURE_UNITS) + " texture units");
+        return;
+      }
+      p.iTexUnit = next;
+      owner[next] = 0;
+    }
+  }
+
+  void EmitGlobals() {
+    for (const auto& g : m_unit.globals) {
+      if (g->bUniform) continue;
+      Line(m_globals, g->loc, Declarator(g->type, g->sGlslName) + ";");
+    }
+  }
+
+  void EmitFunction(const FunctionDecl& f) {
+    std::string sig = GlslType(f.returnType) + ArrayReturn(f.returnType) + " " + f.sGlslName + "(";
+    bool bFirst = true;
+    for (const auto& p : f.params) {
+      if (&f == m_entry && IsUniformParam(*p)) continue;
+      if (!bFirst) sig += ", ";
+      bFirst = false;
+      const char* dir = p->dir == ParamDir::OUT ? "out " : p->dir == ParamDir::INOUT ? "inout " : "in ";
+      sig += dir + Declarator(p->type, p->sGlslName, p->iSamplerClass);
+    }
+    sig += ")";
+    m_prototypes += sig + ";\n";
+    m_depth = 1;
+    m_pOut = &m_functions;
+    Line(m_functions, f.loc, sig + " {");
+    for (const auto& s : f.body->block) EmitStmt(*s);
+    m_functions += "}\n";
+  }
+
+  static std::string ArrayReturn(const Type& t) { return t.IsArray() ? "[" + std::to_string(t.iArraySize) + "]" : ""; }
+
+  // --- statements ----------------------------------------------------------
+
+  std::string Indent() const { return std::string(2 * m_depth, ' '); }
+
+  void EmitStmt(const Stmt& s) {
+    std::string& out = *m_pOut;
+    switch (s.kind) {
+      case StmtKind::BLOCK:
+        Line(out, s.loc, Indent() + "{");
+        ++m_depth;
+        for (const auto& b : s.block) EmitStmt(*b);
+        --m_depth;
+        out += Indent() + "}\n";
+        break;
+      case StmtKind::DECLARATION:
+        for (const auto& v : s.decls) Line(out, v->loc, Indent() + LocalDeclaration(*v) + ";");
+        break;
+      case StmtKind::EXPRESSION: Line(out, s.loc, Indent() + Statement(*s.expr) + ";"); break;
+      case StmtKind::IF:
+        Line(out, s.loc, Indent() + "if (" + E(*s.expr) + ")");
+        EmitBody(*s.body);
+        if (s.elseBody) {
+          out += Indent() + "else\n";
+          EmitBody(*s.elseBody);
+        }
+        break;
+      case StmtKind::WHILE:
+        Line(out, s.loc, Indent() + "while (" + E(*s.expr) + ")");
+        EmitBody(*s.body);
+        break;
+      case StmtKind::DO:
+        Line(out, s.loc, Indent() + "do");
+        EmitBody(*s.body);
+        Line(out, s.loc, Indent() + "while (" + E(*s.expr) + ");");
+        break;
+      case StmtKind::FOR: {
+        std::string init;
+        if (s.init && s.init->kind == StmtKind::DECLARATION) {
+          for (size_t i = 0; i < s.init->decls.size(); ++i) {
+            const VarDecl& v = *s.init->decls[i];
+            if (i == 0) {
+              init = LocalDeclaration(v);
+            } else {
+              init += ", " + v.sGlslName + ArraySuffix(v.type) + (v.init ? " = " + E(*v.init) : "");
+            }
+            const_cast<VarDecl&>(v).sGlslName = v.sGlslName;
+          }
+        } else if (s.init && s.init->kind == StmtKind::EXPRESSION) {
+          init = Statement(*s.init->expr);
+        }
+        Line(out, s.loc,
+             Indent() + "for (" + init + "; " + (s.expr ? E(*s.expr) : "") + "; " + (s.step ? Statement(*s.step) : "") +
+                 ")");
+        EmitBody(*s.body);
+        break;
+      }
+      case StmtKind::RETURN: Line(out, s.loc, Indent() + (s.expr ? "return " + E(*s.expr) + ";" : "return;")); break;
+      case StmtKind::BREAK: Line(out, s.loc, Indent() + "break;"); break;
+      case StmtKind::CONTINUE: Line(out, s.loc, Indent() + "continue;"); break;
+      case StmtKind::DISCARD: Line(out, s.loc, Indent() + "discard;"); break;
+      case StmtKind::EMPTY: break;
+    }
+  }
+
+  void EmitBody(const Stmt& s) {
+    if (s.kind == StmtKind::BLOCK) {
+      EmitStmt(s);
+      return;
+    }
+    std::string& out = *m_pOut;
+    out += Indent() + "{\n";
+    ++m_depth;
+    EmitStmt(s);
+    --m_depth;
+    out += Indent() + "}\n";
+  }
+
+  std::string LocalDeclaration(const VarDecl& v) {
+    VarDecl& mv = const_cast<VarDecl&>(v);
+    if (mv.sGlslName.empty()) mv.sGlslName = "l_" + v.sName;
+    std::string s = Declarator(v.type, v.sGlslName);
+    if (v.init) s += " = " + E(*v.init);
+    return s;
+  }
+
+  // An expression as a statement: without its outer parentheses.
+  std::string Statement(const Expr& e) {
+    std::string s = E(e);
+    if (s.size() >= 2 && s.front() == '(' && s.back() == ')' &&
+        (e.kind == ExprKind::ASSIGN || e.kind == ExprKind::UNARY)) {
+      return s.substr(1, s.size() - 2);
+    }
+    return s;
+  }
+
+  // --- expressions ---------------------------------------------------------
+
+  std::string Join(const std::vector<std::string>& parts) {
+    std::string s;
+    for (size_t i = 0; i < parts.size(); ++i) s += (i ? ", " : "") + parts[i];
+    return s;
+  }
+
+  std::vector<std::string> Operands(const Expr& e, size_t first = 0) {
+    std::vector<std::string> v;
+    for (size_t i = first; i < e.operands.size(); ++i) v.push_back(E(*e.operands[i]));
+    return v;
+  }
+
+  // s (of type from) converted to the type to.
+  std::string Conversion(const std::string& s, const Type& from, const Type& to) {
+    if (from == to || !from.IsNumeric() || !to.IsNumeric()) return s;
+    std::string target = GlslType(to);
+    if (from.IsScalar()) {
+      if (to.IsMatrix()) {
+        std::vector<std::string> cols(to.iRows, "vec" + std::to_string(to.iCols) + "(" + s + ")");
+        return target + "(" + Join(cols) + ")";
+      }
+      return target + "(" + s + ")";
+    }
+    if (from.IsMatrix()) return target + "(" + s + ")";
+    std::string v = s;
+    if (to.iCols < from.iCols) v = s + "." + std::string("xyzw").substr(0, to.iCols);
+    if (from.base == to.base) return v;
+    return target + "(" + v + ")";
+  }
+
+  std::string E(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::INT_LITERAL: return std::to_string(e.iValue);
+      case ExprKind::FLOAT_LITERAL: return FloatLiteral(e.dValue);
+      case ExprKind::BOOL_LITERAL: return e.bValue ? "true" : "false";
+      case ExprKind::NAME:
+        if (e.pVar && e.pVar == m_unit.glstate.get()) return GlState(e);
+        return e.pVar ? e.pVar->sGlslName : "l_" + e.sName;
+      case ExprKind::MEMBER:
+        if (RootedAtGlState(e)) return GlState(e);
+        return Member(e);
+      case ExprKind::INDEX:
+        if (RootedAtGlState(e)) return GlState(e);
+        return E(*e.operands[0]) + "[" + E(*e.operands[1]) + "]";
+      case ExprKind::CALL:
+        if (e.bIntrinsic) return IntrinsicCall(e);
+        return e.pFunction->sGlslName + "(" + Join(Operands(e)) + ")";
+      case ExprKind::CONSTRUCT:
+      case ExprKind::INIT_LIST: return Construct(e);
+      case ExprKind::CAST:
+      case ExprKind::CONVERT: return Conversion(E(*e.operands[0]), e.operands[0]->type, e.type);
+      case ExprKind::UNARY: return Unary(e);
+      case ExprKind::BINARY: return Binary(e);
+      case ExprKind::ASSIGN: return "(" + E(*e.operands[0]) + " " + e.sName + " " + E(*e.operands[1]) + ")";
+      case ExprKind::CONDITIONAL:
+        if (e.iVariant == VARIANT_SELECT) {
+          return Helper3("select", e.type, WithBool(e.type), e.type) + "(" + Join(Operands(e)) + ")";
+        }
+        return "(" + E(*e.operands[0]) + " ? " + E(*e.operands[1]) + " : " + E(*e.operands[2]) + ")";
+      case ExprKind::COMMA: return "(" + E(*e.operands[0]) + ", " + E(*e.operands[1]) + ")";
+    }
+    return "";
+  }
+
+  // --- glstate ---------------------------------------------------------------
+
+  bool RootedAtGlState(const Expr& e) const {
+    const Expr* p = &e;
+    while (p->kind == ExprKind::MEMBER || p->kind == ExprKind::INDEX) {
+      if (p->kind == ExprKind::MEMBER && (!p->swizzle.empty() || !p->matrixElements.empty())) return false;
+      const Type& base = p->operands[0]->type;
+      if (p->kind == ExprKind::INDEX && (base.IsMatrix() || base.IsVector())) return false;
+      p = p->operands[0].get();
+    }
+    return p->kind == ExprKind::NAME && p->pVar && p->pVar == m_unit.glstate.get();
+  }
+
+  // A glstate member as the GLSL built-in that holds it. A Cg matrix is held
+  // as the transpose of its GLSL value, so glstate.matrix.mvp is
+  // gl_ModelViewProjectionMatrixTranspose and its transpose is the plain one.
+  std::string GlState(const Expr& e) {
+    std::vector<std::string> path;
+    std::vector<const Expr*> indices;
+    const Expr* p = &e;
+    while (p->kind == ExprKind::MEMBER || p->kind == ExprKind::INDEX) {
+      if (p->kind == ExprKind::MEMBER) {
+        path.insert(path.begin(), p->sName);
+      } else {
+        path.insert(path.begin(), "[]");
+        indices.insert(indices.begin(), p->operands[1].get());
+      }
+      p = p->operands[0].get();
+    }
+    std::string dotted = "glstate";
+    for (const std::string& s : path) dotted += s == "[]" ? "[n]" : "." + s;
+    auto index = [&](size_t k) { return k < indices.size() ? E(*indices[k]) : std::string("0"); };
+    auto fail = [&]() {
+      Error(e.loc, dotted + " is not a state value that a program can read; use its vector or matrix members");
+      return std::string("0.0");
+    };
+    size_t n = path.size();
+    if (n >= 2 && path[0] == "matrix") {
+      std::string variant = "Transpose";
+      size_t i = 1;
+      if (path[1] == "inverse" || path[1] == "transpose" || path[1] == "invtrans") {
+        variant = path[1] == "inverse" ? "InverseTranspose" : path[1] == "transpose" ? "" : "Inverse";
+        i = 2;
+      }
+      if (i >= n) return fail();
+      const std::string& which = path[i];
+      bool bIndexed = i + 1 < n && path[i + 1] == "[]";
+      if (i + (bIndexed ? 2 : 1) != n) return fail();
+      if (which == "mvp" && !bIndexed) return "gl_ModelViewProjectionMatrix" + variant;
+      if (which == "projection" && !bIndexed) return "gl_ProjectionMatrix" + variant;
+      if (which == "modelview" && bIndexed) {
+        const Expr* ix = indices.back();
+        while (ix->kind == ExprKind::CONVERT) ix = ix->operands[0].get();
+        if (ix->kind != ExprKind::INT_LITERAL || ix->iValue != 0) {
+          Error(e.loc, "only glstate.matrix.modelview[0] is available");
+          return "gl_ModelViewMatrix";
+        }
+        return "gl_ModelViewMatrix" + variant;
+      }
+      if (which == "texture" && bIndexed) return "gl_TextureMatrix" + variant + "[" + index(indices.size() - 1) + "]";
+      return fail();
+    }
+    if (n == 3 && path[0] == "light" && path[1] == "[]") {
+      std::string l = "gl_LightSource[" + index(0) + "]";
+      const std::string& f = path[2];
+      if (f == "ambient" || f == "diffuse" || f == "specular" || f == "position") return l + "." + f;
+      if (f == "half") return l + ".halfVector";
+      if (f == "attenuation")
+        return "vec4(" + l + ".constantAttenuation, " + l + ".linearAttenuation, " + l + ".quadraticAttenuation, " + l +
+               ".spotExponent)";
+      return fail();
+    }
+    if (n == 4 && path[0] == "light" && path[1] == "[]" && path[2] == "spot" && path[3] == "direction") {
+      std::string l = "gl_LightSource[" + index(0) + "]";
+      return "vec4(" + l + ".spotDirection, " + l + ".spotCosCutoff)";
+    }
+    if (n == 2 && path[0] == "lightmodel") {
+      if (path[1] == "ambient") return "gl_LightModel.ambient";
+      if (path[1] == "scenecolor") return "gl_FrontLightModelProduct.sceneColor";
+      return fail();
+    }
+    if (n == 2 && path[0] == "material") {
+      if (path[1] == "shininess") return "vec4(gl_FrontMaterial.shininess, 0.0, 0.0, 1.0)";
+      return "gl_FrontMaterial." + path[1];
+    }
+    if (n == 2 && path[0] == "fog") {
+      if (path[1] == "color") return "gl_Fog.color";
+      return "vec4(gl_Fog.density, gl_Fog.start, gl_Fog.end, gl_Fog.scale)";
+    }
+    if (n == 3 && path[0] == "lightprod" && path[1] == "[]") return "gl_FrontLightProduct[" + index(0) + "]." + path[2];
+    return fail();
+  }
+
+  static Type WithBool(const Type& t) {
+    Type r = t;
+    r.base = BaseType::BOOL;
+    return r;
+  }
+
+  std::string Member(const Expr& e) {
+    const Expr& base = *e.operands[0];
+    std::string b = E(base);
+    if (e.iField >= 0) return b + ".f_" + e.sName;
+    if (!e.matrixElements.empty()) {
+      std::vector<std::string> parts;
+      for (auto& rc : e.matrixElements)
+        parts.push_back(b + "[" + std::to_string(rc.first) + "][" + std::to_string(rc.second) + "]");
+      if (parts.size() == 1) return parts[0];
+      return GlslType(e.type) + "(" + Join(parts) + ")";
+    }
+    if (base.type.IsScalar()) {
+      if (e.swizzle.size() == 1) return b;
+      return GlslType(e.type) + "(" + b + ")";
+    }
+    std::string sw;
+    for (int k : e.swizzle) sw += "xyzw"[k];
+    return b + "." + sw;
+  }
+
+  std::string Construct(const Expr& e) {
+    const Type& t = e.type;
+    if (t.IsArray()) return GlslType(t) + ArraySuffix(t) + "(" + Join(Operands(e)) + ")";
+    if (e.operands.size() == 1 && e.operands[0]->type == t) return E(*e.operands[0]);
+    if (t.IsMatrix() && e.operands.size() == 1 && e.operands[0]->type.IsScalar()) {
+      return Conversion(E(*e.operands[0]), e.operands[0]->type, t);
+    }
+    return GlslType(t) + "(" + Join(Operands(e)) + ")";
+  }
+
+  std::string Unary(const Expr& e) {
+    std::string a = E(*e.operands[0]);
+    const std::string& op = e.sName;
+    if (op == "+") return a;
+    if (op == "!" && !e.type.IsScalar()) return "not(" + a + ")";
+    if (op == "post++") return "(" + a + "++)";
+    if (op == "post--") return "(" + a + "--)";
+    return "(" + op + a + ")";
+  }
+
+  std::string Binary(const Expr& e) {
+    const std::string& op = e.sName;
+    std::string a = E(*e.operands[0]), b = E(*e.operands[1]);
+    const Type& t = e.operands[0]->type;
+    if (op == "*" && t.IsMatrix()) return "matrixCompMult(" + a + ", " + b + ")";
+    if (op == "%") {
+      Type f = t;
+      f.base = BaseType::FLOAT;
+      std::string call = Helper2("fmod", f) + "(" + Conversion(a, t, f) + ", " + Conversion(b, t, f) + ")";
+      return t.base == BaseType::FLOAT ? call : GlslType(t) + "(" + call + ")";
+    }
+    if (!t.IsScalar()) {
+      static const std::map<std::string, std::string> vectorOps = {{"<", "lessThan"},       {">", "greaterThan"},
+                                                                   {"<=", "lessThanEqual"}, {">=", "greaterThanEqual"},
+                                                                   {"==", "equal"},         {"!=", "notEqual"}};
+      auto it = vectorOps.find(op);
+      if (it != vectorOps.end()) return it->second + "(" + a + ", " + b + ")";
+      if (op == "&&" || op == "||") return Helper2(op == "&&" ? "and" : "or", t) + "(" + a + ", " + b + ")";
+    }
+    return "(" + a + " " + op + " " + b + ")";
+  }
+
+  // --- helpers -------------------------------------------------------------
+
+  // Adds a helper function once; returns its name.
+  std::string AddHelper(const std::string& sName, const std::function<std::string()>& body) {
+    if (m_helperNames.insert(sName).second) m_helpers += body();
+    return sName;
+  }
+
+  std::string Helper2(const std::string& kind, const Type& t) {
+    std::string T = GlslType(t);
+    std::string name = "cg_" + kind + "_" + T;
+    return AddHelper(name, [&]() -> std::string {
+      if (kind == "fmod")
+        return T + " " + name + "(" + T + " a, " + T + " b) { " + T +
+               " q = a / b; return a - b * (sign(q) * floor(abs(q))); }\n";
+      std::string body;
+      const char* c = kind == "and" ? " && " : " || ";
+      for (int i = 0; i < t.iCols; ++i) body += std::string(i ? ", " : "") + "a." + "xyzw"[i] + c + "b." + "xyzw"[i];
+      return T + " " + name + "(" + T + " a, " + T + " b) { return " + T + "(" + body + "); }\n";
+    });
+  }
+
+  std::string Helper3(const std::string& kind, const Type& t, const Type& cond, const Type&) {
+    std::string T = GlslType(t), C = GlslType(cond);
+    std::string name = "cg_" + kind + "_" + T;
+    return AddHelper(name, [&]() {
+      std::string body;
+      for (int i = 0; i < t.iCols; ++i) {
+        char k = "xyzw"[i];
+        body += std::string(i ? ", " : "") + "c." + k + " ? a." + k + " : b." + k;
+      }
+      return T + " " + name + "(" + C + " c, " + T + " a, " + T + " b) { return " + T + "(" + body + "); }\n";
+    });
+  }
+
+  std::string HelperUnary(const std::string& kind, const Type& t) {
+    std::string T = GlslType(t);
+    std::string name = "cg_" + kind + "_" + T;
+    return AddHelper(name, [&]() {
+      std::string body;
+      if (kind == "cosh")
+        body = "return (exp(x) + exp(-x)) * 0.5;";
+      else if (kind == "sinh")
+        body = "return (exp(x) - exp(-x)) * 0.5;";
+      else if (kind == "tanh")
+        body = T + " e = exp(2.0 * clamp(x, -40.0, 40.0)); return (e - 1.0) / (e + 1.0);";
+      else if (kind == "trunc")
+        body = "return sign(x) * floor(abs(x));";
+      else if (kind == "round")
+        body = "return floor(x + 0.5);";
+      else if (kind == "clip") {
+        std::string test = t.IsScalar() ? "x < 0.0" : "any(lessThan(x, " + T + "(0.0)))";
+        return "void " + name + "(" + T + " x) { if (" + test + ") discard; }\n";
+      } else if (kind == "sincos") {
+        return "void " + name + "(" + T + " x, out " + T + " s, out " + T + " c) { s = sin(x); c = cos(x); }\n";
+      } else if (kind == "modf") {
+        return T + " " + name + "(" + T + " x, out " + T + " i) { i = sign(x) * floor(abs(x)); return x - i; }\n";
+      }
+      return T + " " + name + "(" + T + " x) { " + body + " }\n";
+    });
+  }
+
+  std::string Determinant(int n) {
+    std::string name = "cg_determinant" + std::to_string(n);
+    return AddHelper(name, [&]() -> std::string {
+      if (n == 2) return "float " + name + "(mat2 m) { return m[0][0] * m[1][1] - m[0][1] * m[1][0]; }\n";
+      if (n == 3) return "float " + name + "(mat3 m) { return dot(m[0], cross(m[1], m[2])); }\n";
+      return "float " + name +
+             "(mat4 m) {\n"
+             "  float b00 = m[0][0] * m[1][1] - m[0][1] * m[1][0], b01 = m[0][0] * m[1][2] - m[0][2] * m[1][0];\n"
+             "  float b02 = m[0][0] * m[1][3] - m[0][3] * m[1][0], b03 = m[0][1] * m[1][2] - m[0][2] * m[1][1];\n"
+             "  float b04 = m[0][1] * m[1][3] - m[0][3] * m[1][1], b05 = m[0][2] * m[1][3] - m[0][3] * m[1][2];\n"
+             "  float b06 = m[2][0] * m[3][1] - m[2][1] * m[3][0], b07 = m[2][0] * m[3][2] - m[2][2] * m[3][0];\n"
+             "  float b08 = m[2][0] * m[3][3] - m[2][3] * m[3][0], b09 = m[2][1] * m[3][2] - m[2][2] * m[3][1];\n"
+             "  float b10 = m[2][1] * m[3][3] - m[2][3] * m[3][1], b11 = m[2][2] * m[3][3] - m[2][3] * m[3][2];\n"
+             "  return b00 * b11 - b01 * b10 + b02 * b09 + b03 * b08 - b04 * b07 + b05 * b06;\n"
+             "}\n";
+    });
+  }
+
+  std::string Lit() {
+    return AddHelper("cg_lit", [] {
+      return std::string(
+          "vec4 cg_lit(float nl, float nh, float m) {\n"
+          "  float s = (nl < 0.0 || nh < 0.0) ? 0.0 : pow(nh, m);\n"
+          "  return vec4(1.0, max(nl, 0.0), s, 1.0);\n"
+          "}\n");
+    });
+  }
+
+  // --- the standard library ------------------------------------------------
+
+  std::string IntrinsicCall(const Expr& e) {
+    std::vector<std::string> a = Operands(e);
+    const Type& t0 = e.operands.empty() ? e.type : e.operands[0]->type;
+    auto call = [&](const std::string& f) { return f + "(" + Join(a) + ")"; };
+    switch (e.intrinsic) {
+      case Intrinsic::ABS: return call("abs");
+      case Intrinsic::ACOS: return call("acos");
+      case Intrinsic::ASIN: return call("asin");
+      case Intrinsic::ATAN: return call("atan");
+      case Intrinsic::CEIL: return call("ceil");
+      case Intrinsic::COS: return call("cos");
+      case Intrinsic::DDX: return call("dFdx");
+      case Intrinsic::DDY: return call("dFdy");
+      case Intrinsic::FWIDTH: return call("fwidth");
+      case Intrinsic::DEGREES: return call("degrees");
+      case Intrinsic::RADIANS: return call("radians");
+      case Intrinsic::EXP: return call("exp");
+      case Intrinsic::EXP2: return call("exp2");
+      case Intrinsic::FLOOR: return call("floor");
+      case Intrinsic::FRAC: return call("fract");
+      case Intrinsic::LOG: return call("log");
+      case Intrinsic::LOG2: return call("log2");
+      case Intrinsic::LOG10: return "(log2(" + a[0] + ") * 0.301029996)";
+      case Intrinsic::RSQRT: return call("inversesqrt");
+      case Intrinsic::SIGN: return call("sign");
+      case Intrinsic::SIN: return call("sin");
+      case Intrinsic::SQRT: return call("sqrt");
+      case Intrinsic::TAN: return call("tan");
+      case Intrinsic::NORMALIZE: return call("normalize");
+      case Intrinsic::SATURATE: return "clamp(" + a[0] + ", 0.0, 1.0)";
+      case Intrinsic::COSH: return call(HelperUnary("cosh", t0));
+      case Intrinsic::SINH: return call(HelperUnary("sinh", t0));
+      case Intrinsic::TANH: return call(HelperUnary("tanh", t0));
+      case Intrinsic::TRUNC: return call(HelperUnary("trunc", t0));
+      case Intrinsic::ROUND: return call(HelperUnary("round", t0));
+      case Intrinsic::ATAN2: return call("atan");
+      case Intrinsic::FMOD: return call(Helper2("fmod", t0));
+      case Intrinsic::POW: return call("pow");
+      case Intrinsic::STEP: return call("step");
+      case Intrinsic::MIN: return call("min");
+      case Intrinsic::MAX: return call("max");
+      case Intrinsic::LDEXP: return "(" + a[0] + " * exp2(" + a[1] + "))";
+      case Intrinsic::REFLECT: return call("reflect");
+      case Intrinsic::REFRACT: return call("refract");
+      case Intrinsic::LERP: return call("mix");
+      case Intrinsic::CLAMP: return call("clamp");
+      case Intrinsic::SMOOTHSTEP: return call("smoothstep");
+      case Intrinsic::FACEFORWARD: return call("faceforward");
+      case Intrinsic::DOT: return t0.IsScalar() ? "(" + a[0] + " * " + a[1] + ")" : call("dot");
+      case Intrinsic::LENGTH: return t0.IsScalar() ? "abs(" + a[0] + ")" : call("length");
+      case Intrinsic::DISTANCE: return t0.IsScalar() ? "abs(" + a[0] + " - " + a[1] + ")" : call("distance");
+      case Intrinsic::CROSS: return call("cross");
+      case Intrinsic::MUL: {
+        const Type& t1 = e.operands[1]->type;
+        if (t0.IsMatrix() || t1.IsMatrix()) return "(" + a[1] + " * " + a[0] + ")";
+        if (t0.IsScalar()) return "(" + a[0] + " * " + a[1] + ")";
+        return call("dot");
+      }
+      case Intrinsic::TRANSPOSE: return call("transpose");
+      case Intrinsic::DETERMINANT: return call(Determinant(t0.iRows));
+      case Intrinsic::ANY: return t0.IsScalar() ? a[0] : call("any");
+      case Intrinsic::ALL: return t0.IsScalar() ? a[0] : call("all");
+      case Intrinsic::LIT: return call(Lit());
+      case Intrinsic::SINCOS: return call(HelperUnary("sincos", t0));
+      case Intrinsic::MODF: return call(HelperUnary("modf", t0));
+      case Intrinsic::CLIP: return call(HelperUnary("clip", t0));
+      default: break;
+    }
+    if (IsTextureLookup(e.intrinsic)) return Texture(e, a);
+    return "";
+  }
+
+  std::string Texture(const Expr& e, const std::vector<std::string>& a) {
+    int dims = TextureDims(e.intrinsic);
+    TexForm form = TextureForm(e.intrinsic);
+    static const char* const plain[] = {"", "texture1D", "texture2D", "texture3D", "textureCube", "texture2DRect"};
+    static const char* const lod[] = {"", "texture1DLod", "texture2DLod", "texture3DLod", "textureCubeLod", ""};
+    static const char* const grad[] = {
+        "", "texture1DGradARB", "texture2DGradARB", "texture3DGradARB", "textureCubeGradARB", ""};
+    std::string s = a[0], c = a[1];
+    if (e.iVariant == VARIANT_TEX_DERIVATIVES) {
+      m_extensions.insert("GL_ARB_shader_texture_lod");
+      return std::string(grad[dims]) + "(" + s + ", " + c + ", " + a[2] + ", " + a[3] + ")";
+    }
+    bool bShadow = e.iVariant == VARIANT_TEX_SHADOW;
+    if (form == TexForm::PLAIN) {
+      if (!bShadow) return std::string(plain[dims]) + "(" + s + ", " + c + ")";
+      if (dims == 1) {
+        return AddHelper(
+                   "cg_shadow1D",
+                   [] {
+                     return std::string(
+                         "vec4 cg_shadow1D(sampler1DShadow s, vec2 c) { return shadow1D(s, vec3(c.x, 0.0, c.y)); }\n");
+                   }) +
+               "(" + s + ", " + c + ")";
+      }
+      return std::string(dims == 2 ? "shadow2D" : "shadow2DRect") + "(" + s + ", " + c + ")";
+    }
+    if (form == TexForm::PROJ) {
+      if (dims == 4) return "textureCube(" + s + ", " + c + ".xyz)";
+      if (!bShadow) return std::string(plain[dims]) + "Proj(" + s + ", " + c + ")";
+      if (dims == 1) {
+        return AddHelper("cg_shadow1DProj",
+                         [] {
+                           return std::string(
+                               "vec4 cg_shadow1DProj(sampler1DShadow s, vec3 c) { return shadow1DProj(s, vec4(c.x, "
+                               "0.0, c.y, c.z)); }\n");
+                         }) +
+               "(" + s + ", " + c + ")";
+      }
+      return std::string(dims == 2 ? "shadow2DProj" : "shadow2DRectProj") + "(" + s + ", " + c + ")";
+    }
+    static const char* const samplerTypes[] = {"", "sampler1D", "sampler2D", "sampler3D", "samplerCube", ""};
+    static const char* const coords[] = {"", ".x", ".xy", ".xyz", ".xyz", ""};
+    std::string name = std::string("cg_") + IntrinsicName(e.intrinsic);
+    if (form == TexForm::LOD && m_stage == Stage::FRAGMENT) m_extensions.insert("GL_ARB_shader_texture_lod");
+    AddHelper(name, [&] {
+      std::string f = form == TexForm::LOD ? lod[dims] : plain[dims];
+      return "vec4 " + name + "(" + samplerTypes[dims] + " s, vec4 c) { return " + f + "(s, c" + coords[dims] +
+             ", c.w); }\n";
+    });
+    return name + "(" + s + ", " + c + ")";
+  }
+
+  // --- the entry point -----------------------------------------------------
+
+  bool InputBinding(const std::string& sSemantic, Binding& b) {
+    std::string n;
+    int i;
+    SplitSemantic(sSemantic, n, i);
+    Type v4 = Type::Vector(BaseType::FLOAT, 4), v3 = Type::Vector(BaseType::FLOAT, 3),
+         f1 = Type::Scalar(BaseType::FLOAT);
+    if (m_stage == Stage::VERTEX) {
+      if ((n == "POSITION" && i == 0))
+        b = {"gl_Vertex", v4};
+      else if (n == "NORMAL" && i == 0)
+        b = {"gl_Normal", v3};
+      else if ((n == "COLOR" && i == 0) || n == "DIFFUSE")
+        b = {"gl_Color", v4};
+      else if ((n == "COLOR" && i == 1) || n == "SPECULAR")
+        b = {"gl_SecondaryColor", v4};
+      else if (n == "TEXCOORD" && i < 8)
+        b = {"gl_MultiTexCoord" + std::to_string(i), v4};
+      else if (n == "FOGCOORD" && i == 0)
+        b = {"gl_FogCoord", f1};
+      else if ((n == "ATTR" && i < 16) || n == "TANGENT" || n == "BINORMAL" || n == "BLENDWEIGHT" ||
+               n == "BLENDINDICES") {
+        int loc = n == "ATTR" ? i : n == "TANGENT" ? 14 : n == "BINORMAL" ? 15 : n == "BLENDWEIGHT" ? 1 : 7;
+        std::string name = "a_attr" + std::to_string(loc);
+        bool bNew = true;
+        for (auto& a : m_attributes) bNew &= a.first != loc;
+        if (bNew) {
+          m_attributes.push_back({loc, name});
+          m_uniforms += "attribute vec4 " + name + ";\n";
+        }
+        b = {name, v4};
+      } else {
+        return false;
+      }
+      return true;
+    }
+    if ((n == "COLOR" || n == "COL") && i == 0)
+      b = {"gl_Color", v4};
+    else if ((n == "COLOR" || n == "COL") && i == 1)
+      b = {"gl_SecondaryColor", v4};
+    else if ((n == "TEXCOORD" || n == "TEX") && i < 8)
+      b = {"gl_TexCoord[" + std::to_string(i) + "]", v4};
+    else if ((n == "WPOS" || n == "POSITION") && i == 0)
+      b = {"gl_FragCoord", v4};
+    else if ((n == "FOG" || n == "FOGC") && i == 0)
+      b = {"gl_FogFragCoord", f1};
+    else if (n == "FACE" && i == 0)
+      b = {"(gl_FrontFacing ? 1.0 : -1.0)", f1};
+    else
+      return false;
+    return true;
+  }
+
+  bool OutputBinding(const std::string& sSemantic, Binding& b) {
+    std::string n;
+    int i;
+    SplitSemantic(sSemantic, n, i);
+    Type v4 = Type::Vector(BaseType::FLOAT, 4), f1 = Type::Scalar(BaseType::FLOAT);
+    if (m_stage == Stage::VERTEX) {
+      if ((n == "POSITION" || n == "HPOS") && i == 0)
+        b = {"gl_Position", v4};
+      else if ((n == "COLOR" || n == "COL") && i == 0)
+        b = {"gl_FrontColor", v4};
+      else if ((n == "COLOR" || n == "COL") && i == 1)
+        b = {"gl_FrontSecondaryColor", v4};
+      else if (n == "BCOL" && i == 0)
+        b = {"gl_BackColor", v4};
+      else if (n == "BCOL" && i == 1)
+        b = {"gl_BackSecondaryColor", v4};
+      else if ((n == "TEXCOORD" || n == "TEX") && i < 8)
+        b = {"gl_TexCoord[" + std::to_string(i) + "]", v4};
+      else if ((n == "FOG" || n == "FOGC") && i == 0)
+        b = {"gl_FogFragCoord", f1};
+      else if ((n == "PSIZE" || n == "PSIZ") && i == 0)
+        b = {"gl_PointSize", f1};
+      else
+        return false;
+      return true;
+    }
+    if ((n == "COLOR" || n == "COL") && i < 4)
+      b = {i == 0 ? "gl_FragColor" : "gl_FragData[" + std::to_string(i) + "]", v4};
+    else if ((n == "DEPTH" || n == "DEPR") && i == 0)
+      b = {"gl_FragDepth", f1};
+    else
+      return false;
+    return true;
+  }
+
+  // A built-in's value as a variable of type to: truncated, or filled up
+  // with (0, 0, 0, 1).
+  std::string FromBuiltin(const std::string& s, const Type& from, const Type& to) {
+    int k = from.Components(), m = to.Components();
+    std::string v = s;
+    if (m < k) {
+      v = s + "." + std::string("xyzw").substr(0, m);
+    } else if (m > k) {
+      static const char* const fill[] = {"0.0", "0.0", "0.0", "1.0"};
+      std::vector<std::string> parts = {s};
+      for (int c = k; c < m; ++c) parts.push_back(fill[c]);
+      v = "vec" + std::to_string(m) + "(" + Join(parts) + ")";
+    }
+    if (to.base != BaseType::FLOAT) v = GlslType(to) + "(" + v + ")";
+    return v;
+  }
+
+  // A value of type from for a built-in of type to.
+  std::string ToBuiltin(const std::string& s, const Type& from, const Type& to) {
+    Type f = from;
+    f.base = BaseType::FLOAT;
+    std::string v = from.base == BaseType::FLOAT ? s : GlslType(f) + "(" + s + ")";
+    return FromBuiltin(v, f, to);
+  }
+
+  bool CheckVarying(const Type& t, const std::string& sWhat, SourceLoc loc) {
+    if (t.IsArray() || t.HoldsSampler() || t.IsMatrix() || t.IsVoid()) {
+      Error(loc, sWhat + " of type " + TypeName(t) + " cannot be bound to a semantic");
+      return false;
+    }
+    return true;
+  }
+
+  void ReadInput(std::string& out, const std::string& sPath, const Type& t, const std::string& sSemantic,
+                 const std::string& sWhat, SourceLoc loc) {
+    if (t.IsStruct() && sSemantic.empty()) {
+      for (const StructField& f : t.pStruct->fields)
+        ReadInput(out, sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc);
+      return;
+    }
+    if (!CheckVarying(t, sWhat, loc)) return;
+    if (sSemantic.empty()) {
+      Error(loc, sWhat + " needs a binding semantic");
+      return;
+    }
+    Binding b;
+    if (!InputBinding(sSemantic, b)) {
+      Error(loc, sSemantic + " is not an input semantic of " + (m_stage == Stage::VERTEX ? "vertex" : "fragment") +
+                     " programs");
+      return;
+    }
+    out += "  " + sPath + " = " + FromBuiltin(b.sExpr, b.type, t) + ";\n";
+  }
+
+  void WriteOutput(std::string& out, const std::string& sPath, const Type& t, const std::string& sSemantic,
+                   const std::string& sWhat, SourceLoc loc) {
+    if (t.IsStruct() && sSemantic.empty()) {
+      for (const StructField& f : t.pStruct->fields)
+        WriteOutput(out, sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc);
+      return;
+    }
+    if (!CheckVarying(t, sWhat, loc)) return;
+    if (sSemantic.empty()) {
+      Error(loc, sWhat + " needs a binding semantic");
+      return;
+    }
+    Binding b;
+    if (!OutputBinding(sSemantic, b)) {
+      Error(loc, sSemantic + " is not an output semantic of " + (m_stage == Stage::VERTEX ? "vertex" : "fragment") +
+                     " programs");
+      return;
+    }
+    if (!m_written.insert(b.sExpr).second) {
+      Error(loc, "the output " + sSemantic + " is written twice");
+      return;
+    }
+    std::string target = b.sExpr;
+    if (target == "gl_FragColor") target = "gl_FragData[0]";
+    m_outputs.push_back({target, ToBuiltin(sPath, t, b.type)});
+  }
+
+  void EmitMain() {
+    std::string body;
+    m_pOut = &body;
+    m_depth = 1;
+    // Globals with initial values, in declaration order.
+    for (const auto& g : m_unit.globals) {
+      if (g->bUniform || !g->init) continue;
+      Line(body, g->loc, "  " + g->sGlslName + " = " + E(*g->init) + ";");
+    }
+    std::vector<std::string> args;
+    int iTemp = 0;
+    for (const auto& p : m_entry->params) {
+      if (IsUniformParam(*p)) continue;
+      std::string t = "t_" + std::to_string(iTemp++);
+      body += "  " + Declarator(p->type, t) + ";\n";
+      if (p->dir != ParamDir::OUT)
+        ReadInput(body, t, p->type, p->sSemantic, "the parameter \"" + p->sName + "\"", p->loc);
+      if (p->dir != ParamDir::IN)
+        WriteOutput(body, t, p->type, p->sSemantic, "the parameter \"" + p->sName + "\"", p->loc);
+      args.push_back(t);
+    }
+    std::string call = m_entry->sGlslName + "(" + Join(args) + ")";
+    if (m_entry->returnType.IsVoid()) {
+      body += "  " + call + ";\n";
+    } else {
+      body += "  " + Declarator(m_entry->returnType, "t_result") + " = " + call + ";\n";
+      WriteOutput(body, "t_result", m_entry->returnType, m_entry->sSemantic,
+                  "the return value of \"" + m_entry->sName + "\"", m_entry->loc);
+    }
+    if (m_stage == Stage::VERTEX && !m_written.count("gl_Position"))
+      Error(m_entry->loc, "the vertex program writes no POSITION");
+    // gl_FragColor and gl_FragData cannot both be written: use the array
+    // when there are several colours.
+    bool bData = false;
+    for (auto& o : m_outputs) bData |= o.first.compare(0, 11, "gl_FragData") == 0 && o.first != "gl_FragData[0]";
+    for (auto& o : m_outputs) {
+      std::string target = o.first == "gl_FragData[0]" && !bData ? "gl_FragColor" : o.first;
+      body += "  " + target + " = " + o.second + ";\n";
+    }
+    m_main = "void main() {\n" + body + "}\n";
+  }
+
+  const TranslationUnit& m_unit;
+  const SemanticInfo& m_info;
+  Stage m_stage;
+  const FileTable& m_files;
+  Diagnostics& m_diags;
+  const FunctionDecl* m_entry = nullptr;
+  std::unordered_map<const FunctionDecl*, int> m_visit;
+  std::vector<const FunctionDecl*> m_order;
+  std::set<std::string> m_extensions;
+  std::set<std::string> m_helperNames;
+  std::string m_structs, m_uniforms, m_globals, m_helpers, m_prototypes, m_functions, m_main;
+  std::string* m_pOut = nullptr;
+  int m_depth = 0;
+  std::vector<Parameter> m_params;
+  std::vector<SourceLoc> m_samplerLocs;
+  std::vector<std::pair<int, std::string>> m_attributes;
+  std::set<std::string> m_written;
+  std::vector<std::pair<std::string, std::string>> m_outputs;
+};
+
+}  // namespace
+
+bool Emit(const TranslationUnit& unit, const SemanticInfo& info, const std::string& sEntry, Stage stage,
+          const FileTable& files, Diagnostics& diags, CompiledProgram& out) {
+  Emitter e(unit, info, stage, files, diags);
+  return e.Run(sEntry, out);
+}
+
+}  // namespace cg

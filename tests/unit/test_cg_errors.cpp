@@ -1,0 +1,248 @@
+// Wrong Cg programs: each one's error reaches the runtime's callback with a
+// listing that names the file, the line and the reason.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cg_runtime.h"
+
+namespace {
+
+struct Reported {
+  CGerror error;
+  std::string sListing;
+};
+
+std::vector<Reported> g_reported;
+CGcontext g_context = nullptr;
+
+void Callback() {
+  CGerror e = cgGetError();
+  const char* listing = cgGetLastListing(g_context);
+  g_reported.push_back({e, listing ? listing : ""});
+}
+
+std::string ScratchDir() {
+  static const std::string dir = [] {
+    std::string d = "/tmp/halvorin_cg_errors_" + std::to_string(getpid());
+    std::string cmd = "mkdir -p " + d;
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return d;
+  }();
+  return dir;
+}
+
+std::string Write(const std::string& sName, const std::string& sText) {
+  std::string path = ScratchDir() + "/" + sName;
+  std::ofstream(path, std::ios::binary) << sText;
+  return path;
+}
+
+struct ErrorCase {
+  const char* name;
+  const char* source;
+  bool bFragment;
+  CGerror error;
+  const char* file;  // the file the listing names; null for the program's own
+  int line;
+  const char* reason;  // a part of the message
+};
+
+std::ostream& operator<<(std::ostream& os, const ErrorCase& c) { return os << c.name; }
+
+class WrongProgram : public ::testing::TestWithParam<ErrorCase> {
+ protected:
+  static void SetUpTestSuite() {
+    cgSetErrorCallback(Callback);
+    g_context = cgCreateContext();
+    Write("broken_include.cg", "float3 Helper() {\n  return float3(1, 2);\n}\n");
+  }
+};
+
+TEST_P(WrongProgram, ReportsErrorAndLine) {
+  const ErrorCase& c = GetParam();
+  std::string file = std::string(c.name) + ".cg";
+  std::string path = Write(file, c.source);
+  g_reported.clear();
+  CGprogram p = cgCreateProgramFromFile(g_context, CG_SOURCE, path.c_str(),
+                                        c.bFragment ? CG_PROFILE_ARBFP1 : CG_PROFILE_ARBVP1, "main", nullptr);
+  EXPECT_EQ(p, nullptr);
+  ASSERT_EQ(g_reported.size(), 1u);
+  EXPECT_EQ(g_reported[0].error, c.error);
+  const std::string& listing = g_reported[0].sListing;
+  std::string where = ScratchDir() + "/" + (c.file ? c.file : file) + "(" + std::to_string(c.line) + ") : error: ";
+  EXPECT_NE(listing.find(where), std::string::npos) << "listing:\n" << listing << "expected: " << where;
+  EXPECT_NE(listing.find(c.reason), std::string::npos) << "listing:\n" << listing;
+  EXPECT_EQ(cgGetError(), CG_NO_ERROR) << "the callback took the pending error";
+}
+
+const ErrorCase ERROR_CASES[] = {
+    {"missing_semicolon", "float4 main(float4 p : POSITION) : POSITION {\n  float4 a = p\n  return a;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 3, "expected \";\""},
+    {"undefined_variable", "float4 main(float4 p : POSITION) : POSITION {\n\n  return p + q;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 3, "undefined variable \"q\""},
+    {"vector_too_short", "float4 main(float4 p : POSITION) : POSITION {\n  float3 v = p.xy;\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "cannot convert float2 to float3"},
+    {"intrinsic_argument_count", "float4 main(float4 p : POSITION) : POSITION {\n  return lerp(p, p);\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "lerp takes 3 arguments"},
+    {"ambiguous_overload",
+     "float f(float x) { return x; }\nfloat f(float2 x) { return x.x; }\n"
+     "float4 main(float4 p : POSITION) : POSITION {\n  return f(p.xyz);\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 4, "ambiguous"},
+    {"assignment_to_uniform",
+     "uniform float k;\nfloat4 main(float4 p : POSITION) : POSITION {\n  k = 1;\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 3, "the uniform \"k\" cannot be assigned to"},
+    {"break_outside_loop", "float4 main(float4 p : POSITION) : POSITION {\n  break;\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "break outside a loop"},
+    {"unterminated_comment", "float4 main(float4 p : POSITION) : POSITION {\n  return p; /* oops\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "unterminated comment"},
+    {"error_directive", "#define A 1\n#if A\n#error not for this profile\n#endif\n", false, CG_COMPILER_ERROR, nullptr,
+     3, "#error not for this profile"},
+    {"unknown_directive", "\n#frobnicate\n", false, CG_COMPILER_ERROR, nullptr, 2, "unknown preprocessor directive"},
+    {"missing_include", "float a;\n#include \"nowhere.cg\"\n", false, CG_COMPILER_ERROR, nullptr, 2,
+     "cannot open the included file"},
+    {"error_in_included_file",
+     "#include \"broken_include.cg\"\nfloat4 main(float4 p : POSITION) : POSITION { return p; }\n", false,
+     CG_COMPILER_ERROR, "broken_include.cg", 2, "float3 needs 3 components, not 2"},
+    {"macro_argument_count",
+     "#define ADD(a, b) ((a) + (b))\nfloat4 main(float4 p : POSITION) : POSITION {\n  return ADD(p);\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 3, "macro ADD expects 2 arguments, not 1"},
+    {"unterminated_conditional", "#ifdef X\nfloat a;\n", false, CG_COMPILER_ERROR, nullptr, 1,
+     "unterminated conditional"},
+    {"recursion",
+     "float f(float x);\nfloat g(float x) { return f(x); }\nfloat f(float x) {\n  return g(x);\n}\n"
+     "float4 main(float4 p : POSITION) : POSITION { return p * f(1); }\n",
+     false, CG_COMPILER_ERROR, nullptr, 2, "recursive call"},
+    {"missing_entry", "float4 other(float4 p : POSITION) : POSITION { return p; }\n", false, CG_COMPILER_ERROR, nullptr,
+     1, "the entry function \"main\" is not defined"},
+    {"vertex_program_without_position", "float4 main(float4 p : POSITION) : COLOR0 {\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 1, "writes no POSITION"},
+    {"fragment_only_in_vertex_program",
+     "float4 main(float4 p : POSITION) : POSITION {\n  float d = ddx(p.x);\n  return p * d;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "ddx is only available in fragment programs"},
+    {"unknown_semantic", "float4 main(float4 p : POSITION,\n  float4 q : BANANA) : POSITION {\n  return p + q;\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 2, "BANANA is not an input semantic"},
+    {"missing_semantic", "float4 main(float4 p : POSITION, float4 q) : POSITION {\n  return p + q;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 1, "needs a binding semantic"},
+    {"output_written_twice",
+     "struct O { float4 a : POSITION; float4 b : POSITION; };\nO main(float4 p : POSITION) {\n  O o; o.a = p; o.b = p; "
+     "return o;\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 1, "the output POSITION is written twice"},
+    {"wrong_sampler_kind",
+     "uniform samplerCUBE env;\nfloat4 main(float2 uv : TEXCOORD0) : COLOR {\n  return tex2D(env, uv);\n}\n", true,
+     CG_COMPILER_ERROR, nullptr, 3, "tex2D needs a sampler2D"},
+    {"shadow_and_plain_lookups_on_one_sampler",
+     "uniform sampler2D s;\nfloat4 main(float4 uv : TEXCOORD0) : COLOR {\n  float4 a = tex2D(s, uv.xy);\n"
+     "  return a + tex2Dproj(s, uv);\n}\n",
+     true, CG_COMPILER_ERROR, nullptr, 4, "shadow-map comparison"},
+    {"bad_swizzle", "float4 main(float4 p : POSITION) : POSITION {\n  float3 v = p.xyz;\n  return v.xyzw;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 3, "bad swizzle \".xyzw\" of float3"},
+    {"constant_index_out_of_range",
+     "float4 main(float4 p : POSITION) : POSITION {\n  float a[2];\n  a[2] = 1;\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 3, "the index 2 is out of range"},
+    {"bitwise_operator", "float4 main(float4 p : POSITION) : POSITION {\n  int i = 3 & 1;\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "bitwise operator &"},
+    {"mul_dimension_mismatch",
+     "uniform float3x4 m;\nuniform float2x2 n;\nfloat4 main(float4 p : POSITION) : POSITION {\n  float2x2 r = mul(m, "
+     "n);\n  return p;\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 4, "mul cannot multiply float3x4 by float2x2"},
+    {"value_from_void_function",
+     "void f() {\n  return 1;\n}\nfloat4 main(float4 p : POSITION) : POSITION { return p; }\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "cannot return a value"},
+    {"nested_too_deeply",
+     "float4 main(float4 p : POSITION) : POSITION {\n  return "
+     "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+     "(((((((((((((((("
+     "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+     "(((((((((((((((("
+     "p;\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 2, "nested too deeply"},
+    {"unexpected_character", "float4 main(float4 p : POSITION) : POSITION {\n  return p ` 2;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "unexpected character '`'"},
+    {"redefined_function", "float f() { return 1; }\n\nfloat f() { return 2; }\n", false, CG_COMPILER_ERROR, nullptr, 3,
+     "redefinition of the function \"f\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cg, WrongProgram, ::testing::ValuesIn(ERROR_CASES),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(CgRuntimeErrors, MissingFileIsAFileReadErrorNamingTheFile) {
+  cgSetErrorCallback(Callback);
+  CGcontext ctx = cgCreateContext();
+  g_context = ctx;
+  g_reported.clear();
+  std::string path = ScratchDir() + "/does_not_exist.cg";
+  EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, path.c_str(), CG_PROFILE_ARBVP1, "main", nullptr), nullptr);
+  ASSERT_EQ(g_reported.size(), 1u);
+  EXPECT_EQ(g_reported[0].error, CG_FILE_READ_ERROR);
+  EXPECT_NE(g_reported[0].sListing.find(path), std::string::npos) << g_reported[0].sListing;
+}
+
+TEST(CgRuntimeErrors, PendingErrorWithoutCallbackIsReturnedOnceAndCleared) {
+  cgSetErrorCallback(nullptr);
+  CGcontext ctx = cgCreateContext();
+  EXPECT_EQ(cgGetLastListing(ctx), nullptr);
+  EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, "/nonexistent/x.cg", CG_PROFILE_ARBFP1, nullptr, nullptr), nullptr);
+  EXPECT_EQ(cgGetError(), CG_FILE_READ_ERROR);
+  EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+  EXPECT_STRNE(cgGetErrorString(CG_FILE_READ_ERROR), cgGetErrorString(CG_COMPILER_ERROR));
+}
+
+// A callback that asks for the listing of a context that does not exist yet
+// gets none, and the runtime does not call it again from inside itself.
+int g_nNested = 0;
+void NestedCallback() {
+  ++g_nNested;
+  CGerror e = cgGetError();
+  EXPECT_EQ(cgGetLastListing(nullptr), nullptr);
+  cgGetNamedParameter(nullptr, "x");  // another error, inside the callback
+  g_reported.push_back({e, ""});
+}
+
+TEST(CgRuntimeErrors, CallbackWithoutContextAndErrorsInsideTheCallback) {
+  cgSetErrorCallback(NestedCallback);
+  g_reported.clear();
+  g_nNested = 0;
+  EXPECT_EQ(cgCreateProgramFromFile(nullptr, CG_SOURCE, "x.cg", CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
+  EXPECT_EQ(g_nNested, 1);
+  ASSERT_EQ(g_reported.size(), 1u);
+  EXPECT_EQ(g_reported[0].error, CG_INVALID_CONTEXT_HANDLE_ERROR);
+  EXPECT_EQ(cgGetError(), CG_INVALID_PROGRAM_HANDLE_ERROR) << "the inner error stays pending";
+  cgSetErrorCallback(nullptr);
+}
+
+TEST(CgRuntimeErrors, BadContextProfileAndProgramHandles) {
+  cgSetErrorCallback(Callback);
+  g_reported.clear();
+  CGcontext ctx = cgCreateContext();
+  g_context = ctx;
+  std::string path = Write("fine.cg", "float4 main(float4 p : POSITION) : POSITION { return p; }\n");
+  EXPECT_EQ(cgCreateProgramFromFile(nullptr, CG_SOURCE, path.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
+  EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, path.c_str(), CG_PROFILE_UNKNOWN, nullptr, nullptr), nullptr);
+  EXPECT_EQ(cgGetNamedParameter(nullptr, "x"), nullptr);
+  EXPECT_EQ(cgGetNamedParameter(reinterpret_cast<CGprogram>(ctx), "x"), nullptr);
+  ASSERT_EQ(g_reported.size(), 4u);
+  EXPECT_EQ(g_reported[0].error, CG_INVALID_CONTEXT_HANDLE_ERROR);
+  EXPECT_EQ(g_reported[1].error, CG_INVALID_PROFILE_ERROR);
+  EXPECT_EQ(g_reported[2].error, CG_INVALID_PROGRAM_HANDLE_ERROR);
+  EXPECT_EQ(g_reported[3].error, CG_INVALID_PROGRAM_HANDLE_ERROR);
+}
+
+TEST(CgRuntimeErrors, NullEntryMeansMainAndSuccessClearsTheListing) {
+  cgSetErrorCallback(Callback);
+  g_reported.clear();
+  CGcontext ctx = cgCreateContext();
+  g_context = ctx;
+  std::string bad = Write("bad_for_listing.cg", "float4 main(float4 p : POSITION) : POSITION { return q; }\n");
+  EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, bad.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
+  EXPECT_NE(cgGetLastListing(ctx), nullptr);
+  std::string good = Write("good_main.cg", "float4 main(float4 p : POSITION) : POSITION { return p; }\n");
+  EXPECT_NE(cgCreateProgramFromFile(ctx, CG_SOURCE, good.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
+  EXPECT_EQ(cgGetLastListing(ctx), nullptr);
+  EXPECT_EQ(g_reported.size(), 1u);
+}
+
+}  // namespace
