@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Captures the flight at the ten jump positions into docs/images/, for the
+# README. Needs a built demo (scripts/demo or scripts/test did it), xdotool and
+# ImageMagick; starts a virtual X server when no display is given.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+cd "$HALVORIN_ROOT"
+[ -n "${DISPLAY:-}" ] || halvorin_start_xvfb
+
+out=docs/images
+mkdir -p "$out"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null ./build/halvorin >/dev/null 2>&1 &
+demo=$!
+trap 'kill $demo 2>/dev/null; kill "${HALVORIN_XVFB_PID:-}" 2>/dev/null' EXIT
+
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --onlyvisible --name '^Halvorin$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "The demo's window did not appear" >&2; exit 1; }
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+xdotool key p  # hold the clock
+for digit in 0 1 2 3 4 5 6 7 8 9; do
+  xdotool key "$digit"
+  sleep 2
+  import -window root -resize 800x "$out/position_$digit.jpg"
+done
+xdotool key Escape
+echo "Wrote $out/position_0.jpg .. position_9.jpg"
