@@ -6,31 +6,13 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 
+#include "allocations.h"
 #include "cg_gl.h"
 #include "cg_runtime.h"
 #include "compiler.h"
-
-namespace {
-std::atomic<long> g_nAllocations{0};
-}
-
-// Replacing the global allocation functions lets the benchmarks count; the
-// compiler cannot see that new and delete here are a matched pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -47,19 +29,6 @@ const Fixture PROGRAMS[] = {
     {"vp_envmap.cg", "vp_envmap", cg::Stage::VERTEX}, {"fp_envmap.cg", "fp_envmap", cg::Stage::FRAGMENT},
     {"fp_bump.cg", "main", cg::Stage::FRAGMENT},      {"fp_spotshadow.cg", "main", cg::Stage::FRAGMENT},
     {"vp_skinning.cg", "main", cg::Stage::VERTEX},
-};
-
-class Allocations {
- public:
-  explicit Allocations(benchmark::State& state) : m_state(state), m_start(g_nAllocations.load()) {}
-  ~Allocations() {
-    m_state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(g_nAllocations.load() - m_start), benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& m_state;
-  long m_start;
 };
 
 // Preprocessor to GLSL text, from the disk, for one program.

@@ -6,12 +6,11 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
+#include "allocations.h"
 #include "compiler.h"
 #include "ms3d_ascii.h"
 #include "shadermanager.h"
@@ -19,34 +18,6 @@
 #include "sylvar_main.h"
 
 namespace {
-std::atomic<long> g_nAllocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
-
-class Allocations {
- public:
-  explicit Allocations(benchmark::State& state) : m_state(state), m_start(g_nAllocations.load()) {}
-  ~Allocations() {
-    m_state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(g_nAllocations.load() - m_start), benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& m_state;
-  long m_start;
-};
 
 ShaderManager* Manager() {
   static ShaderManager* pManager = [] {
