@@ -423,6 +423,19 @@ TEST_F(ShadowSceneTest, RenderLeavesTheCameraPassStateAndTheStatueWithTheShadowP
   glDisable(GL_LIGHTING);
 }
 
+TEST_F(ShadowSceneTest, AStatueWhoseFileCouldNotBeReadIsRenderedAsNothing) {
+  // A model file that failed to open leaves a model without meshes or
+  // materials: there is no first material to take the shadow pair.
+  Ms3dModel empty;
+  Ms3dModel* pStatue = pVenusModel;
+  pVenusModel = &empty;
+  shadowScene.Render();
+  pVenusModel = pStatue;
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+  EXPECT_EQ(shadowScene.m_vLightPos.m_fY, 6.0f);
+  glDisable(GL_LIGHTING);
+}
+
 TEST_F(ShadowSceneTest, TheLightPassFillsTheWholeShadowMapWithTheStatueFromTheLight) {
   shadowScene.Reshape(320, 240);  // the camera pass's size is not the map's
   shadowScene.Render();
