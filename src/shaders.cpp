@@ -1,5 +1,6 @@
 #include "shaders.h"
 
+#include "shadowscene.h"
 #include "sylvar_main.h"
 
 namespace {
@@ -199,6 +200,8 @@ bool FpShadowShader::InitParameters() {
   jXYscale = GetParameter("jXYscale");
   return shadowMapTex && jitterLookupTex && spotlightTex && fWidth && jXYscale;
 }
+
+void FpShadowShader::SetParameters() { shadowScene.SetShadowTextures(); }
 
 void FpShadowShader::SetShadowMapTex(GLuint nTexId) { SetTexture(shadowMapTex, nTexId); }
 void FpShadowShader::SetJitterLookupTex(GLuint nTexId) { SetTexture(jitterLookupTex, nTexId); }

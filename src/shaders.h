@@ -196,6 +196,8 @@ class FpShadowShader : public AShader {
   FpShadowShader(CGcontext* pContext, CGprofile& profile, const char* szFile, const char* szEntry)
       : AShader(pContext, profile, szFile, szEntry) {}
   ~FpShadowShader() override {}
+  // The shadow scene's shadow map, jitter and spot-light textures.
+  void SetParameters() override;
   bool InitParameters() override;
 
   void SetShadowMapTex(GLuint nTexId);

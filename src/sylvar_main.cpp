@@ -22,6 +22,7 @@
 #include "assertion.h"
 #include "shadermanager.h"
 #include "shaders.h"
+#include "shadowscene.h"
 #include "ms3d_ascii.h"
 #include "sound_system.hpp"
 #include "texture.h"
@@ -31,6 +32,7 @@
 // Global objects, constructed in this order before main.
 // ---------------------------------------------------------------------------
 TexObject2D noiseTexture(false);
+ShadowScene shadowScene;
 KeyframeTrack modelTrack;
 Keyframe modelPose;
 KeyframeTrack cameraTrack;
@@ -511,6 +513,13 @@ void Display() {
     glTranslatef(vPosition[0], vPosition[1], vPosition[2]);
   }
 
+  // The shadow scene's camera: the flight's world where the scene stands.
+  glPushMatrix();
+  glTranslatef(0.0f, -120.0f, -30.0f);
+  glScalef(6.0f, 6.0f, 6.0f);
+  shadowScene.CaptureCameraMatrices();
+  glPopMatrix();
+
   // The shaders take the camera as their view.
   pVpBrdfShader->SetViewMatrices();
   pVpMirrorShader->SetViewMatrices();
@@ -553,6 +562,8 @@ void Display() {
 
   glDisable(GL_LIGHTING);
 
+  if (fShadowStart < fTime && fTime < fShadowEnd) shadowScene.Render();
+
   glutSwapBuffers();
 
   // At most one error a frame.
@@ -570,7 +581,9 @@ void Reshape(int w, int h) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPerspective(90.0, (double)w / (double)h, 0.2, 4096.0);
+  // The shadow scene builds its matrices on the modelview stack.
   glMatrixMode(GL_MODELVIEW);
+  shadowScene.Reshape(w, h);
   glutPostRedisplay();
 }
 
@@ -1017,6 +1030,7 @@ int main(int argc, char** argv) {
   glutIdleFunc(Idle);
 
   InitGL();
+  shadowScene.Init(1024, 1024);
 
   WireMaterials();
 

@@ -25,6 +25,7 @@ class VpParallaxShader;
 class FpParallaxBumpShader;
 class VpShadowShader;
 class FpShadowShader;
+class ShadowScene;
 namespace FMOD {
 class System;
 class Sound;
@@ -63,6 +64,9 @@ extern GLuint nPaperTexId;
 extern GLuint nContrastTexIds[6];
 extern GLuint nCurrentContrastTexId;
 extern TexObject2D noiseTexture;
+
+// --- shadow scene ----------------------------------------------------------------
+extern ShadowScene shadowScene;
 
 // --- shaders --------------------------------------------------------------------
 extern ShaderManager* pShaderMng;

@@ -26,7 +26,8 @@ xdotool key p  # hold the clock
 for digit in 0 1 2 3 4 5 6 7 8 9; do
   xdotool key "$digit"
   sleep 2
-  import -window root -resize 800x "$out/position_$digit.jpg"
+  # Through PNG: ImageMagick writes the screen's JPEG in grey otherwise.
+  import -window root png:- | convert png:- -resize 800x -quality 88 "$out/position_$digit.jpg"
 done
 xdotool key Escape
 echo "Wrote $out/position_0.jpg .. position_9.jpg"

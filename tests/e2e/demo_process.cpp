@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -181,6 +182,35 @@ void TypeKeys(const std::string& window, const std::string& keys) {
 
 bool CaptureScreen(const std::string& pngPath) {
   return Run("import -window root '" + pngPath + "' 2>/dev/null").status == 0;
+}
+
+namespace {
+
+void Mirror(const std::filesystem::path& from, const std::filesystem::path& to, const std::filesystem::path& omitted) {
+  std::filesystem::create_directories(to);
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from)) {
+    const std::filesystem::path name = entry.path().filename();
+    if (name == *omitted.begin()) {
+      // The omitted file itself, or the folder that holds it.
+      if (std::distance(omitted.begin(), omitted.end()) > 1)
+        Mirror(entry.path(), to / name, omitted.lexically_relative(name));
+      continue;
+    }
+    std::filesystem::create_symlink(entry.path(), to / name);
+  }
+}
+
+}  // namespace
+
+DataWithout::DataWithout(const std::filesystem::path& omitted) {
+  char szTemplate[] = "/tmp/halvorin-e2e-XXXXXX";
+  m_dir = mkdtemp(szTemplate);
+  Mirror(std::filesystem::path(HALVORIN_SOURCE_DIR) / "data", m_dir / "data", omitted);
+}
+
+DataWithout::~DataWithout() {
+  std::error_code error;
+  std::filesystem::remove_all(m_dir, error);
 }
 
 }  // namespace e2e

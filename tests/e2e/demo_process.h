@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,5 +66,19 @@ Geometry ScreenGeometry();
 void TypeKeys(const std::string& window, const std::string& keys);
 // Captures the screen into a PNG file.
 bool CaptureScreen(const std::string& pngPath);
+
+// A fresh folder whose data/ links to everything of the repository's data/
+// but the file `omitted` (a path below data/); removed with the object.
+class DataWithout {
+ public:
+  explicit DataWithout(const std::filesystem::path& omitted);
+  ~DataWithout();
+  DataWithout(const DataWithout&) = delete;
+  DataWithout& operator=(const DataWithout&) = delete;
+  std::string Dir() const { return m_dir.string(); }
+
+ private:
+  std::filesystem::path m_dir;
+};
 
 }  // namespace e2e

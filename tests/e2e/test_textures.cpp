@@ -8,6 +8,7 @@
 
 #include "demo_process.h"
 
+using e2e::DataWithout;
 using e2e::DemoProcess;
 using e2e::Millis;
 namespace fs = std::filesystem;
@@ -21,39 +22,6 @@ int Count(const std::string& text, const std::string& part) {
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
-
-// A fresh folder whose data/ links to everything of the repository's data/
-// but the file `omitted` (a path below data/).
-class DataWithout {
- public:
-  explicit DataWithout(const fs::path& omitted) {
-    char szTemplate[] = "/tmp/halvorin-e2e-XXXXXX";
-    m_dir = mkdtemp(szTemplate);
-    Mirror(fs::path(HALVORIN_SOURCE_DIR) / "data", m_dir / "data", omitted);
-  }
-  ~DataWithout() {
-    std::error_code error;
-    fs::remove_all(m_dir, error);
-  }
-  std::string Dir() const { return m_dir.string(); }
-
- private:
-  static void Mirror(const fs::path& from, const fs::path& to, const fs::path& omitted) {
-    fs::create_directories(to);
-    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-      const fs::path name = entry.path().filename();
-      if (name == *omitted.begin()) {
-        // The omitted file itself, or the folder that holds it.
-        if (std::distance(omitted.begin(), omitted.end()) > 1)
-          Mirror(entry.path(), to / name, omitted.lexically_relative(name));
-        continue;
-      }
-      fs::create_symlink(entry.path(), to / name);
-    }
-  }
-
-  fs::path m_dir;
-};
 
 struct Outcome {
   int nStatus;

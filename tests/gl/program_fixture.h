@@ -1,8 +1,8 @@
 // The program's start-up in a GL test, without its window (the test program
 // has one) and without the event loop: the choreography, the extensions, the
-// textures, the models, the GL set-up with the shaders, and the material
-// wiring, from the repository's data. Runs once per test program; what it
-// prints is swallowed.
+// textures, the models, the GL set-up with the shaders, the shadow scene and
+// the material wiring, from the repository's data. Runs once per test
+// program; what it prints is swallowed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ms3d_ascii.h"
+#include "shadowscene.h"
 #include "sound_system.hpp"
 #include "sylvar_main.h"
 
@@ -42,6 +43,7 @@ inline void StartTheProgramOnce() {
   pVenusModel = new Ms3dModel();
   pVenusModel->Load("data/models/venus.txt");
   InitGL();
+  shadowScene.Init(1024, 1024);
   WireMaterials();
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);

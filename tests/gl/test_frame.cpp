@@ -96,6 +96,10 @@ TEST_F(FrameTest, CameraFollowsTheTracksAtTheClockPlusOne) {
     camera.Rotate();
     glider.TranslateInverse();
     glTranslatef(0.5f, 0, 0);
+    // Inside the shadow window the frame ends on the shadow scene's camera:
+    // the flight's camera with the scene's placement.
+    glTranslatef(0, -120, -30);
+    glScalef(6, 6, 6);
   });
   ExpectMatrixNear(view, expected, 1e-4f);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-class Scene : public ::testing::Test {
+class SceneComposition : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartTheProgramOnce(); }
   static Ms3dMaterial& Material(Ms3dModel* pModel, int k) { return pModel->materials[k]; }
@@ -16,7 +16,7 @@ class Scene : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Scene, StartUpWiresTheMaterials) {
+TEST_F(SceneComposition, StartUpWiresTheMaterials) {
   struct Row {
     const char* name;
     Ms3dMaterial& material;
@@ -52,13 +52,13 @@ TEST_F(Scene, StartUpWiresTheMaterials) {
   EXPECT_EQ(nPaperTexId != 0 && nPanoCubeTexId != 0, true);
 }
 
-TEST_F(Scene, StartValuesTakeTheFirstMenuEntry) {
+TEST_F(SceneComposition, StartValuesTakeTheFirstMenuEntry) {
   EXPECT_EQ(nCurrentContrastTexId, nContrastTexIds[0]);
   EXPECT_NE(nCurrentContrastTexId, 0u);
   EXPECT_EQ(fGamma, 2.5f);
 }
 
-TEST_F(Scene, TheGliderChangesItsPairOnlyInsideThePhases) {
+TEST_F(SceneComposition, TheGliderChangesItsPairOnlyInsideThePhases) {
   Ms3dMaterial& glider = Material(pGliderModel, 0);
   struct Step {
     float t;
@@ -82,7 +82,7 @@ TEST_F(Scene, TheGliderChangesItsPairOnlyInsideThePhases) {
   EXPECT_EQ(glider.fragment_shader, pFpBrdfShader);
 }
 
-TEST_F(Scene, MirrorRampsAreContinuous) {
+TEST_F(SceneComposition, MirrorRampsAreContinuous) {
   struct Case {
     float t;
     float fRipples, fColorblend;
@@ -96,7 +96,7 @@ TEST_F(Scene, MirrorRampsAreContinuous) {
   }
 }
 
-TEST_F(Scene, TheStatueIsDrawnInStationOneOnlyInTheCharcoalPhase) {
+TEST_F(SceneComposition, TheStatueIsDrawnInStationOneOnlyInTheCharcoalPhase) {
   Ms3dMaterial& statue = Material(pVenusModel, 0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
