@@ -1,6 +1,7 @@
 // The demo's entry point and main source file: the global state, the
-// start-up, the frame loop with its clock, the built-in choreography and the
-// input commands.
+// built-in choreography, the scene composition, the frame loop with its
+// clock, the input commands and menu, the resource loaders, the shader
+// start-up, the music and the start-up sequence.
 #include "sylvar_main.h"
 
 #include <GL/glew.h>
@@ -20,10 +21,10 @@
 #include <vector>
 
 #include "assertion.h"
+#include "ms3d_ascii.h"
 #include "shadermanager.h"
 #include "shaders.h"
 #include "shadowscene.h"
-#include "ms3d_ascii.h"
 #include "sound_system.hpp"
 #include "texture.h"
 #include "wgl_platform.h"
@@ -470,7 +471,8 @@ void Display() {
   QueryPerformanceCounter(&counter);
   const LONGLONG timerTime = counter.QuadPart;
 
-  fTime = AdvanceClock(fTime, timerTime, nLastCounter, nPerfFrequency, bKeyToggled[(unsigned char)'p'], modelTrack.m_fPeriod);
+  fTime = AdvanceClock(fTime, timerTime, nLastCounter, nPerfFrequency, bKeyToggled[(unsigned char)'p'],
+                       modelTrack.m_fPeriod);
 
   pFmodSystem->update();
 
@@ -806,7 +808,7 @@ void LoadRockwallTextures() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   }
   if (nColorTexId == 0 || nNormalTexId == 0 || nHeightTexId == 0) {
-    std::printf(szTextureExit);
+    std::fputs(szTextureExit, stdout);
     std::exit(0);
   }
 }
@@ -814,7 +816,7 @@ void LoadRockwallTextures() {
 void CreateTextures() {
   nPaperTexId = ilutGLLoadImage(const_cast<char*>("data/paper.dds"));
   if (nPaperTexId == 0) {
-    std::printf(szTextureExit);
+    std::fputs(szTextureExit, stdout);
     std::exit(0);
   }
   std::printf("Creating textures...\n");
@@ -945,6 +947,31 @@ void InitSound() {
   CheckFmodError(pMusic->setMode(FMOD::FMOD_LOOP_NORMAL));
 }
 
+// The ten models; each load goes through the element just stored. Only the
+// first load of each file reports a failure.
+void LoadModels() {
+  pGliderModel = new Ms3dModel();
+  if (!pGliderModel->Load("data/models/glider_3.txt")) std::printf("Error loading glider\n");
+  doorModels.push_back(new Ms3dModel());
+  if (!doorModels.back()->Load("data/models/door.txt")) std::printf("Error loading door\n");
+  stationModels.push_back(new Ms3dModel());
+  if (!stationModels.back()->Load("data/models/box_l.txt")) std::printf("Error loading box\n");
+  doorModels.push_back(new Ms3dModel());
+  doorModels.back()->Load("data/models/door.txt");
+  stationModels.push_back(new Ms3dModel());
+  stationModels.back()->Load("data/models/box_l.txt");
+  stationModels.push_back(new Ms3dModel());
+  stationModels.back()->Load("data/models/box_l.txt");
+  doorModels.push_back(new Ms3dModel());
+  doorModels.back()->Load("data/models/door.txt");
+  stationModels.push_back(new Ms3dModel());
+  stationModels.back()->Load("data/models/box_l.txt");
+  doorModels.push_back(new Ms3dModel());
+  doorModels.back()->Load("data/models/door.txt");
+  pVenusModel = new Ms3dModel();
+  if (!pVenusModel->Load("data/models/venus.txt")) std::printf("Error loading venus\n");
+}
+
 void WireMaterials() {
   Ms3dMaterial* pGlider = MaterialOf(pGliderModel, 0);
   SetShaderPair(pGlider, pVpMirrorShader, pFpMirrorShader);
@@ -999,27 +1026,7 @@ int main(int argc, char** argv) {
   nBrdfDTexId = LoadCubeMap("data/brdf/anisogold-cube_D_face_", "png");
   nBrdfHTexId = LoadCubeMap("data/brdf/anisogold-cube_H_face_", "png");
 
-  // The ten models; each load goes through the element just stored.
-  pGliderModel = new Ms3dModel();
-  if (!pGliderModel->Load("data/models/glider_3.txt")) std::printf("Error loading glider\n");
-  doorModels.push_back(new Ms3dModel());
-  if (!doorModels.back()->Load("data/models/door.txt")) std::printf("Error loading door\n");
-  stationModels.push_back(new Ms3dModel());
-  if (!stationModels.back()->Load("data/models/box_l.txt")) std::printf("Error loading box\n");
-  doorModels.push_back(new Ms3dModel());
-  doorModels.back()->Load("data/models/door.txt");
-  stationModels.push_back(new Ms3dModel());
-  stationModels.back()->Load("data/models/box_l.txt");
-  stationModels.push_back(new Ms3dModel());
-  stationModels.back()->Load("data/models/box_l.txt");
-  doorModels.push_back(new Ms3dModel());
-  doorModels.back()->Load("data/models/door.txt");
-  stationModels.push_back(new Ms3dModel());
-  stationModels.back()->Load("data/models/box_l.txt");
-  doorModels.push_back(new Ms3dModel());
-  doorModels.back()->Load("data/models/door.txt");
-  pVenusModel = new Ms3dModel();
-  if (!pVenusModel->Load("data/models/venus.txt")) std::printf("Error loading venus\n");
+  LoadModels();
 
   glutDisplayFunc(Display);
   glutReshapeFunc(Reshape);

@@ -113,6 +113,8 @@ void InitShaders();
 // Gives the shaders the values that no frame sets; ends with menu entry 0 and
 // the help text.
 void InitShaderParameters();
+// Loads the glider, the four doors and station bodies and the statue.
+void LoadModels();
 // Writes the shaders and textures into the loaded models' materials.
 void WireMaterials();
 void CheckExtensions();
