@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "sound_system.hpp"
 #include "program_fixture.h"
+#include "sound_system.hpp"
 #include "sylvar_main.h"
 
 namespace {

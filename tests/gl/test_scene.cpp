@@ -64,11 +64,11 @@ TEST_F(SceneComposition, TheGliderChangesItsPairOnlyInsideThePhases) {
     float t;
     AShader* pVertex;  // expected after the step
   } steps[] = {
-      {5.0f, pVpMirrorShader},    // start-up pairing kept before 9
-      {9.5f, pVpMirrorShader},    {40.0f, pVpMirrorShader},  // exactly 40: unchanged
+      {5.0f, pVpMirrorShader},                                // start-up pairing kept before 9
+      {9.5f, pVpMirrorShader},     {40.0f, pVpMirrorShader},  // exactly 40: unchanged
       {40.01f, pVpCharcoalShader}, {60.0f, pVpCharcoalShader}, {60.5f, pVpBrdfShader},
-      {119.0f, pVpBrdfShader},    {0.0f, pVpBrdfShader},     // after the wrap
-      {9.0f, pVpBrdfShader},      {9.01f, pVpMirrorShader},
+      {119.0f, pVpBrdfShader},     {0.0f, pVpBrdfShader},  // after the wrap
+      {9.0f, pVpBrdfShader},       {9.01f, pVpMirrorShader},
   };
   for (const Step& s : steps) {
     UpdateMainModelMaterial(s.t);
@@ -86,8 +86,8 @@ TEST_F(SceneComposition, MirrorRampsAreContinuous) {
   struct Case {
     float t;
     float fRipples, fColorblend;
-  } cases[] = {{9.5f, 0.0f, 0.0f}, {25.0f, 0.12f, 0.0f}, {35.0f, 0.2f, 0.3f}, {39.9f, 0.2f, 0.5f},
-               {19.0f, 0.0f, 0.0f}, {29.0f, 0.2f, 0.0f}};
+  } cases[] = {{9.5f, 0.0f, 0.0f},  {25.0f, 0.12f, 0.0f}, {35.0f, 0.2f, 0.3f},
+               {39.9f, 0.2f, 0.5f}, {19.0f, 0.0f, 0.0f},  {29.0f, 0.2f, 0.0f}};
   for (const Case& c : cases) {
     float r, b;
     MirrorRamps(c.t - fMirrorStart, r, b);

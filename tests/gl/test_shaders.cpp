@@ -31,8 +31,8 @@ std::string ReadFile(const fs::path& path) {
 // the working directory. Used inside death tests, whose process ends.
 template <typename Edit>
 void WorkInBrokenCopy(const char* szName, Edit edit) {
-  const fs::path root = fs::temp_directory_path() / ("halvorin_cg_" + std::string(szName) + "_" +
-                                                     std::to_string(getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("halvorin_cg_" + std::string(szName) + "_" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "data");
   fs::copy(fs::path(HALVORIN_SOURCE_DIR) / "data" / "cg", root / "data" / "cg");

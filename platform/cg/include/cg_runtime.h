@@ -27,14 +27,14 @@ enum CGenum {
 
 enum CGerror {
   CG_NO_ERROR = 0,
-  CG_COMPILER_ERROR = 1,         // preprocessor, syntax or type error; see the listing
+  CG_COMPILER_ERROR = 1,           // preprocessor, syntax or type error; see the listing
   CG_INVALID_PARAMETER_ERROR = 2,  // a null or foreign parameter handle
   CG_INVALID_PROFILE_ERROR = 3,
-  CG_FILE_READ_ERROR = 4,        // the source file could not be read
+  CG_FILE_READ_ERROR = 4,  // the source file could not be read
   CG_INVALID_CONTEXT_HANDLE_ERROR = 5,
   CG_INVALID_PROGRAM_HANDLE_ERROR = 6,
-  CG_PROGRAM_LOAD_ERROR = 7,     // the driver refused the compiled program; see the listing
-  CG_PROGRAM_BIND_ERROR = 8,     // a program bound before it was loaded
+  CG_PROGRAM_LOAD_ERROR = 7,  // the driver refused the compiled program; see the listing
+  CG_PROGRAM_BIND_ERROR = 8,  // a program bound before it was loaded
   CG_INVALID_ENUMERANT_ERROR = 9,
   CG_INVALID_PARAMETER_TYPE_ERROR = 10,  // a setter that does not fit the parameter's type
 };
