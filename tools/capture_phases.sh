@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Captures the flight at the ten jump positions into docs/images/, for the
+# Captures the flight at the jump positions 1 to 9 into docs/images/, for the
 # README. Needs a built demo (scripts/demo or scripts/test did it), xdotool and
 # ImageMagick; starts a virtual X server when no display is given.
 set -euo pipefail
@@ -23,11 +23,11 @@ sleep 2
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 xdotool key p  # hold the clock
-for digit in 0 1 2 3 4 5 6 7 8 9; do
+for digit in 1 2 3 4 5 6 7 8 9; do
   xdotool key "$digit"
   sleep 2
   # Through PNG: ImageMagick writes the screen's JPEG in grey otherwise.
   import -window root png:- | convert png:- -resize 800x -quality 88 "$out/position_$digit.jpg"
 done
 xdotool key Escape
-echo "Wrote $out/position_0.jpg .. position_9.jpg"
+echo "Wrote $out/position_1.jpg .. position_9.jpg"
