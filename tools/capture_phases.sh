@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Captures the flight at the jump positions 1 to 9 into docs/images/, for the
-# README. Needs a built demo (scripts/demo or scripts/test did it), xdotool and
-# ImageMagick; starts a virtual X server when no display is given.
+# Captures the flight at the jump positions 1 to 9, and once inside the
+# shadow phase, into docs/images/ for the README. Needs a built demo
+# (scripts/demo or scripts/test made it), xdotool and ImageMagick; starts a
+# virtual X server when no display is given.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 cd "$HALVORIN_ROOT"
@@ -29,5 +30,11 @@ for digit in 1 2 3 4 5 6 7 8 9; do
   # Through PNG: ImageMagick writes the screen's JPEG in grey otherwise.
   import -window root png:- | convert png:- -resize 800x -quality 88 "$out/position_$digit.jpg"
 done
+# Inside the shadow phase: from 89 the clock runs for about three units.
+xdotool key 7 p
+sleep 6
+xdotool key p
+sleep 1
+import -window root png:- | convert png:- -resize 800x -quality 88 "$out/shadow_phase.jpg"
 xdotool key Escape
-echo "Wrote $out/position_1.jpg .. position_9.jpg"
+echo "Wrote $out/position_1.jpg .. position_9.jpg and shadow_phase.jpg"
