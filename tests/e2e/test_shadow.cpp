@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -22,7 +23,9 @@ const Millis kStartTimeout(20000);
 std::string CaptureRgb(const std::string& name) {
   const std::string png = testing::TempDir() + name + ".png";
   EXPECT_TRUE(e2e::CaptureScreen(png));
-  return e2e::Run("convert '" + png + "' -depth 8 rgb:- 2>/dev/null").output;
+  const std::string rgb = e2e::Run("convert '" + png + "' -depth 8 rgb:- 2>/dev/null").output;
+  std::remove(png.c_str());
+  return rgb;
 }
 
 // Pixels in the spot light's pale cream: bright in all three channels.

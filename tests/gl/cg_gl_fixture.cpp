@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "scratch_dir.h"
+
 namespace cgtest {
 
 namespace {
@@ -31,12 +33,8 @@ CGcontext Context() {
 }
 
 std::string WriteSource(const std::string& sName, const std::string& sText) {
-  static const std::string dir = [] {
-    std::string d = "/tmp/halvorin_cg_test_" + std::to_string(getpid());
-    std::string cmd = "mkdir -p " + d;
-    if (std::system(cmd.c_str()) != 0) std::perror("mkdir");
-    return d;
-  }();
+  static const ScratchDir scratch("halvorin_cg_test");
+  const std::string& dir = scratch.Path();
   static int counter = 0;
   std::string path = dir + "/" + (sName.empty() ? "prog" + std::to_string(++counter) + ".cg" : sName);
   std::ofstream out(path, std::ios::binary);

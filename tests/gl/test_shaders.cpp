@@ -27,12 +27,27 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// The folder of a broken copy: named after the test program that runs the
+// death test, whose child process makes it and whose own process removes it.
+fs::path BrokenCopyFolder(const char* szName, pid_t nTestProgram) {
+  return fs::temp_directory_path() / ("halvorin_cg_" + std::string(szName) + "_" + std::to_string(nTestProgram));
+}
+
+// Removes the death tests' broken copies when the test program ends.
+struct BrokenCopies {
+  ~BrokenCopies() {
+    std::error_code ignored;
+    for (const char* szName : {"missing", "skybox", "charcoal"})
+      fs::remove_all(BrokenCopyFolder(szName, getpid()), ignored);
+  }
+} g_brokenCopies;
+
 // A copy of the program's data/cg in a fresh folder, changed by `edit`, made
-// the working directory. Used inside death tests, whose process ends.
+// the working directory. Used inside death tests, whose process ends; the
+// death test's process is a child of the test program.
 template <typename Edit>
 void WorkInBrokenCopy(const char* szName, Edit edit) {
-  const fs::path root =
-      fs::temp_directory_path() / ("halvorin_cg_" + std::string(szName) + "_" + std::to_string(getpid()));
+  const fs::path root = BrokenCopyFolder(szName, getppid());
   fs::remove_all(root);
   fs::create_directories(root / "data");
   fs::copy(fs::path(HALVORIN_SOURCE_DIR) / "data" / "cg", root / "data" / "cg");

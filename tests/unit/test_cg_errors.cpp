@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cg_runtime.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -25,18 +26,14 @@ void Callback() {
   g_reported.push_back({e, listing ? listing : ""});
 }
 
-std::string ScratchDir() {
-  static const std::string dir = [] {
-    std::string d = "/tmp/halvorin_cg_errors_" + std::to_string(getpid());
-    std::string cmd = "mkdir -p " + d;
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return d;
-  }();
-  return dir;
+// The folder of the test program's sources.
+const std::string& SourceDir() {
+  static const ScratchDir scratch("halvorin_cg_errors");
+  return scratch.Path();
 }
 
 std::string Write(const std::string& sName, const std::string& sText) {
-  std::string path = ScratchDir() + "/" + sName;
+  std::string path = SourceDir() + "/" + sName;
   std::ofstream(path, std::ios::binary) << sText;
   return path;
 }
@@ -73,7 +70,7 @@ TEST_P(WrongProgram, ReportsErrorAndLine) {
   ASSERT_EQ(g_reported.size(), 1u);
   EXPECT_EQ(g_reported[0].error, c.error);
   const std::string& listing = g_reported[0].sListing;
-  std::string where = ScratchDir() + "/" + (c.file ? c.file : file) + "(" + std::to_string(c.line) + ") : error: ";
+  std::string where = SourceDir() + "/" + (c.file ? c.file : file) + "(" + std::to_string(c.line) + ") : error: ";
   EXPECT_NE(listing.find(where), std::string::npos) << "listing:\n" << listing << "expected: " << where;
   EXPECT_NE(listing.find(c.reason), std::string::npos) << "listing:\n" << listing;
   EXPECT_EQ(cgGetError(), CG_NO_ERROR) << "the callback took the pending error";
@@ -174,7 +171,7 @@ TEST(CgRuntimeErrors, MissingFileIsAFileReadErrorNamingTheFile) {
   CGcontext ctx = cgCreateContext();
   g_context = ctx;
   g_reported.clear();
-  std::string path = ScratchDir() + "/does_not_exist.cg";
+  std::string path = SourceDir() + "/does_not_exist.cg";
   EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, path.c_str(), CG_PROFILE_ARBVP1, "main", nullptr), nullptr);
   ASSERT_EQ(g_reported.size(), 1u);
   EXPECT_EQ(g_reported[0].error, CG_FILE_READ_ERROR);
