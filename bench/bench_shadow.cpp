@@ -40,16 +40,7 @@ void StartTheProgram() {
   LoadRockwallTextures();
   nBrdfDTexId = LoadCubeMap("data/brdf/anisogold-cube_D_face_", "png");
   nBrdfHTexId = LoadCubeMap("data/brdf/anisogold-cube_H_face_", "png");
-  pGliderModel = new Ms3dModel();
-  pGliderModel->Load("data/models/glider_3.txt");
-  for (int i = 0; i < 4; ++i) {
-    doorModels.push_back(new Ms3dModel());
-    doorModels.back()->Load("data/models/door.txt");
-    stationModels.push_back(new Ms3dModel());
-    stationModels.back()->Load("data/models/box_l.txt");
-  }
-  pVenusModel = new Ms3dModel();
-  pVenusModel->Load("data/models/venus.txt");
+  LoadModels();
   InitGL();
   shadowScene.Init(1024, 1024);
   WireMaterials();
