@@ -1,7 +1,5 @@
 #include "vecmath.h"
 
-#include <cmath>
-
 Matrix4& Matrix4::LoadIdentity() {
   for (float& f : m_fData) f = 0.0f;
   m_fData[0] = m_fData[5] = m_fData[10] = m_fData[15] = 1.0f;
@@ -73,50 +71,4 @@ Matrix4& Matrix4::SetInverse(const Matrix4& src) {
     }
   }
   return *this;
-}
-
-float Vec3::Length() const {
-  const float fSquares = (float)((double)x * x + (double)y * y + (double)z * z);
-  return std::sqrt(fSquares);
-}
-
-void Vec3::Normalize() {
-  const float len = Length();
-  if (len != 0.0f) {
-    x = x / len;
-    y = y / len;
-    z = z / len;
-  }
-}
-
-Vec3 operator+(const Vec3& a, const Vec3& b) {
-  Vec3 resultant(a.x + b.x, a.y + b.y, a.z + b.z);
-  return resultant;
-}
-
-Vec3 operator-(const Vec3& a, const Vec3& b) {
-  Vec3 resultant(a.x - b.x, a.y - b.y, a.z - b.z);
-  return resultant;
-}
-
-Vec3 operator*(const Vec3& v, const float& s) {
-  Vec3 resultant(s * v.x, s * v.y, s * v.z);
-  return resultant;
-}
-
-Vec3 operator*(const float& s, const Vec3& v) {
-  Vec3 resultant(s * v.x, s * v.y, s * v.z);
-  return resultant;
-}
-
-bool operator==(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-bool operator!=(const Vec3& a, const Vec3& b) { return !(a == b); }
-
-float Dot(const Vec3& a, const Vec3& b) { return (float)((double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z); }
-
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  Vec3 resultant((float)((double)a.y * b.z - (double)a.z * b.y), (float)((double)a.z * b.x - (double)a.x * b.z),
-                 (float)((double)a.x * b.y - (double)a.y * b.x));
-  return resultant;
 }

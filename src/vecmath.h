@@ -3,6 +3,8 @@
 // builder (Vec3). The two families are unrelated.
 #pragma once
 
+#include <cmath>
+
 class Vector3 {
  public:
   Vector3() = default;
@@ -75,20 +77,58 @@ class Vec3 {
 
   // Euclidean length: the sum of squares in double precision, rounded to
   // float, then its square root.
-  float Length() const;
+  float Length() const {
+    const float fSquares = (float)((double)x * x + (double)y * y + (double)z * z);
+    return std::sqrt(fSquares);
+  }
   // Scales to unit length; a zero vector stays as it is.
-  void Normalize();
+  void Normalize() {
+    const float len = Length();
+    if (len != 0.0f) {
+      x = x / len;
+      y = y / len;
+      z = z / len;
+    }
+  }
 
   float x;
   float y;
   float z;
 };
 
-Vec3 operator+(const Vec3& a, const Vec3& b);
-Vec3 operator-(const Vec3& a, const Vec3& b);
-Vec3 operator*(const Vec3& v, const float& s);
-Vec3 operator*(const float& s, const Vec3& v);
-bool operator==(const Vec3& a, const Vec3& b);
-bool operator!=(const Vec3& a, const Vec3& b);
-float Dot(const Vec3& a, const Vec3& b);
-Vec3 Cross(const Vec3& a, const Vec3& b);
+// The operations are defined here, where the tangent builder's loops can take
+// them in. Sums and differences of products are formed in double precision
+// and rounded to float once.
+inline Vec3 operator+(const Vec3& a, const Vec3& b) {
+  Vec3 resultant(a.x + b.x, a.y + b.y, a.z + b.z);
+  return resultant;
+}
+
+inline Vec3 operator-(const Vec3& a, const Vec3& b) {
+  Vec3 resultant(a.x - b.x, a.y - b.y, a.z - b.z);
+  return resultant;
+}
+
+inline Vec3 operator*(const Vec3& v, const float& s) {
+  Vec3 resultant(s * v.x, s * v.y, s * v.z);
+  return resultant;
+}
+
+inline Vec3 operator*(const float& s, const Vec3& v) {
+  Vec3 resultant(s * v.x, s * v.y, s * v.z);
+  return resultant;
+}
+
+inline bool operator==(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+inline bool operator!=(const Vec3& a, const Vec3& b) { return !(a == b); }
+
+inline float Dot(const Vec3& a, const Vec3& b) {
+  return (float)((double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z);
+}
+
+inline Vec3 Cross(const Vec3& a, const Vec3& b) {
+  Vec3 resultant((float)((double)a.y * b.z - (double)a.z * b.y), (float)((double)a.z * b.x - (double)a.x * b.z),
+                 (float)((double)a.x * b.y - (double)a.y * b.x));
+  return resultant;
+}
