@@ -116,3 +116,35 @@ class Ms3dModel {
   Ms3dMesh* meshes;
   int* material_indices;  // per mesh; negative: no material
 };
+
+// --- The reading's conversions, for the tests and the benchmark --------------
+
+// How the lines of a model file are converted. Load uses the reader's own
+// scanners over the file read in blocks; the C library's formatted scanner
+// with the format's patterns, over the file read line by line, defines what
+// they give and stays as the tests' reference.
+enum class Ms3dScanner { OWN, PATTERNS };
+
+// What Load does before the tangent builder: false only when the file cannot
+// be opened.
+bool ReadMs3dModel(Ms3dModel& model, const char* path, Ms3dScanner eScanner);
+
+// The kinds of line the reading converts, with the fields that each fills in
+// order: MESHES, MATERIALS and COUNT ints[0]; MESH_HEADER text, ints[0]
+// (flags), ints[1] (material index); VERTEX ints[0] (flags), floats[0..4]
+// (x, y, z, u, v as in the file), ints[1] (bone); NORMAL floats[0..2];
+// TRIANGLE ints[0..7]; COLOUR floats[0..3]; SCALAR floats[0]; QUOTED text.
+enum class Ms3dLine { MESHES, MATERIALS, MESH_HEADER, COUNT, VERTEX, NORMAL, TRIANGLE, COLOUR, SCALAR, QUOTED };
+
+struct Ms3dLineFields {
+  int ints[8];
+  float floats[6];
+  char text[32];
+};
+
+// Converts one line as the reading converts a line of that kind. szLine is a
+// line as the C library's fgets reads it into 256 characters: a newline, if
+// any, only as its last character. Returns the number of conversions (EOF
+// when the line ends before the first); the fields converted are stored, the
+// others keep their values.
+int ScanMs3dLine(Ms3dLine eKind, const char* szLine, Ms3dScanner eScanner, Ms3dLineFields* pFields);
