@@ -939,17 +939,6 @@ void Ms3dModel::Draw(bool bUseMaterials) {
 // ---------------------------------------------------------------------------
 namespace {
 
-// One Gram-Schmidt step of a record's tangent against its normal, which is
-// used as stored (not normalised).
-inline Vec3 Orthonormalise(const Vec3& vn, const Vec3& tangent) {
-  Vec3 tv = tangent;
-  tv.Normalize();
-  const float d = Dot(tv, vn);
-  Vec3 tvc = tv - vn * d;
-  tvc.Normalize();
-  return tvc;
-}
-
 // What passes 1 and 2 leave in a record's binormal for pass 3, which then
 // writes it: how many corners name the record, and the triangle of the last.
 struct CornerTally {
@@ -1104,6 +1093,17 @@ void RecordBatch::Run() {
 }
 
 #else
+
+// One Gram-Schmidt step of a record's tangent against its normal, which is
+// used as stored (not normalised).
+inline Vec3 Orthonormalise(const Vec3& vn, const Vec3& tangent) {
+  Vec3 tv = tangent;
+  tv.Normalize();
+  const float d = Dot(tv, vn);
+  Vec3 tvc = tv - vn * d;
+  tvc.Normalize();
+  return tvc;
+}
 
 void RecordBatch::Run() {
   for (int l = 0; l < m_nRecords; ++l) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -113,6 +114,23 @@ TEST_F(ModelGl, ColourMapLoadsFromTheModelsFolder) {
   model.LoadTextures();
   EXPECT_NE(m.texture, first);
   EXPECT_EQ(TextureWidth(GL_TEXTURE_2D, m.texture), 8);
+}
+
+// Files written on Windows name a map in a subfolder with a backslash: the
+// subfolder's 4 x 2 picture is found (a file not found gives one texel).
+TEST_F(ModelGl, ColourMapInASubfolderNamedWithABackslash) {
+  Ms3dModel model;
+  ASSERT_TRUE(model.Load(Fixture("subfolder_map.txt").c_str()));
+  ASSERT_EQ(model.num_materials, 1);
+  const Ms3dMaterial& m = model.materials[0];
+  EXPECT_STREQ(m.color_map, "maps\\stripes.ppm");
+  ASSERT_NE(m.texture, 0u);
+  EXPECT_EQ(TextureWidth(GL_TEXTURE_2D, m.texture), 4);
+  unsigned char texels[4 * 2 * 3];
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+  const unsigned char firstRow[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  EXPECT_EQ(std::memcmp(texels, firstRow, sizeof firstRow), 0);
 }
 
 // A folder longer than any fixed buffer, and a colour-map name cut to its 31

@@ -1,15 +1,23 @@
-// The MilkShape ASCII reader on small fixture files (none names a colour map,
-// so no GL context is needed), the compact text form and the tangent-space
-// builder.
+// The MilkShape ASCII reader on small fixture files (none names a colour map
+// that exists, so no GL context is needed), its own line scanners against the
+// format's patterns, the bounds on its counts, the compact text form and the
+// tangent-space builder.
+#include <IL/il.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ms3d_ascii.h"
+#include "ms3d_reference.h"
 
 namespace {
 
@@ -168,6 +176,189 @@ TEST(Ms3dReader, LongQuotedTextsAreCutToTheirFields) {
   EXPECT_STREQ(model.materials[0].name, "a_material_name_longer_than_thi");
   EXPECT_STREQ(model.materials[0].alpha_map, "an_alpha_map_name_longer_than_i");
   EXPECT_EQ(model.materials[0].shininess, 32.0f);
+}
+
+// --- the reader's own scanners and the format's patterns ------------------------
+
+namespace {
+
+// Lines that the formatted scanner takes in its own ways: special values,
+// Windows' "-1.#IND00", hexadecimal numbers, cut exponents, a second point,
+// numbers beyond float or int, midpoints between floats, every kind of
+// blank, headers with and without their blank.
+const char* const TRICKY_LINES[] = {
+    "nan -NaN +nAn(12)",
+    "inf -Infinity INFINIT",
+    "infx -1.#IND00 1.#QNAN0",
+    "0x1p3 -0X1.8P-2 0x",
+    "0x. 0xg 0x1e5",
+    "1e 1e+ 1e-x",
+    ".5 5. .",
+    "-. + -",
+    "+-5 1.5.3 1e5.3",
+    "1e99 -1e-50 1e-40",
+    "3.40282347e+38 3.4028236e38 1e39",
+    "0.1000000000000000055511151231257827 1.00000005960464477539062 1.000000059604644775390625",
+    "1.0000000596046448 1.0000000596046447 7.00000047683715820312",
+    "3.619287848472595 34.18405342102051 1.878235399723053",
+    "16777217 33554435 9007199254740993",
+    "123456789012345678901234567890 0000000000000000000000001.5",
+    "2147483647 2147483648 -2147483649",
+    "4294967297 9223372036854775808 -9223372036854775809",
+    "99999999999999999999 -99999999999999999999 007",
+    "-0 +0 -0.0e-5",
+    "0e99999 1e-99999 1e99999",
+    "0\t1\v2\f3\r4  5 6 7 8",
+    "0 -7.000000 3.500000 0.400000 0.250000 0.500000 -1",
+    "0 0 1 2 0 0 0 1",
+    "Meshes: 3",
+    "Meshes:3",
+    "Meshes:",
+    "Mesh",
+    " Meshes: 3",
+    "Materials:\t-1",
+    "\"quoted\" 1 2",
+    "\"no closing quote",
+    "\"\"",
+    "\" \" 7",
+    "",
+    " ",
+    "x"};
+
+const Ms3dLine KINDS[] = {Ms3dLine::MESHES, Ms3dLine::MATERIALS, Ms3dLine::MESH_HEADER, Ms3dLine::COUNT,
+                          Ms3dLine::VERTEX, Ms3dLine::NORMAL,    Ms3dLine::TRIANGLE,    Ms3dLine::COLOUR,
+                          Ms3dLine::SCALAR, Ms3dLine::QUOTED};
+
+Ms3dLineFields Untouched() {
+  Ms3dLineFields f;
+  std::memset(&f, 0x5A, sizeof f);
+  return f;
+}
+
+}  // namespace
+
+// Each line with and without its newline (a file's last line has none), as
+// every kind of line: the same conversions and the same bits.
+TEST(Ms3dScanners, EveryLineConvertsAsThePatternsConvertIt) {
+  for (const char* szText : TRICKY_LINES)
+    for (const std::string& line : {std::string(szText), std::string(szText) + "\n", std::string(szText) + "\r\n"})
+      for (Ms3dLine eKind : KINDS) {
+        Ms3dLineFields own = Untouched(), patterns = Untouched();
+        const int nOwn = ScanMs3dLine(eKind, line.c_str(), Ms3dScanner::OWN, &own);
+        const int nPatterns = ScanMs3dLine(eKind, line.c_str(), Ms3dScanner::PATTERNS, &patterns);
+        EXPECT_EQ(nOwn, nPatterns) << "kind " << (int)eKind << ": " << line;
+        EXPECT_EQ(std::memcmp(&own, &patterns, sizeof own), 0) << "kind " << (int)eKind << ": " << line;
+      }
+}
+
+TEST(Ms3dScanners, TheFormattedScannersWays) {
+  const struct {
+    Ms3dLine eKind;
+    const char* szLine;
+    int nConversions;
+    float values[3];  // floats[0..2], or ints[0..2] as floats
+  } cases[] = {
+      // A conversion that finds no number ends the line's conversions.
+      {Ms3dLine::NORMAL, "-1.#IND00 0 0\n", 1, {-1.0f}},
+      {Ms3dLine::NORMAL, "1.5.3 1e\n", 3, {1.5f, 0.3f, 1.0f}},
+      {Ms3dLine::NORMAL, "0x1p3 -inf 1e-50\n", 3, {8.0f, -INFINITY, 0.0f}},
+      {Ms3dLine::NORMAL, "1.000000059604644775390625 16777217 3.4028236e38\n", 3, {1.0f, 16777216.0f, INFINITY}},
+      // Just beside the midpoint between two floats, with a double just on it.
+      {Ms3dLine::NORMAL, "1.0000000596046448 -1.0000000596046448\n", 2, {1.00000012f, -1.00000012f}},
+      {Ms3dLine::NORMAL,
+       "3.619287848472595 34.18405342102051 1.878235399723053\n",
+       3,
+       {3.61928773f, 34.1840553f, 1.87823546f}},
+      {Ms3dLine::NORMAL, "infinit 0 0\n", 0, {}},
+      {Ms3dLine::SCALAR, "0x.\n", 1, {0.0f}},
+      {Ms3dLine::SCALAR, "0x\n", 0, {}},
+      {Ms3dLine::SCALAR, "\r\n", EOF, {}},
+      // strtol's bounds, then the cut to int.
+      {Ms3dLine::TRIANGLE, "2147483648 4294967297 99999999999999999999\n", 3, {(float)INT_MIN, 1.0f, -1.0f}},
+      {Ms3dLine::MESHES, "Meshes:5\n", 1, {5.0f}},
+      {Ms3dLine::MESHES, " Meshes: 5\n", 0, {}},
+      {Ms3dLine::MESHES, "Mesh", EOF, {}},
+      {Ms3dLine::VERTEX, "0 1 2 3 0.25 0.75\n", 6, {}},
+  };
+  for (const auto& c : cases) {
+    Ms3dLineFields f = Untouched();
+    EXPECT_EQ(ScanMs3dLine(c.eKind, c.szLine, Ms3dScanner::OWN, &f), c.nConversions) << c.szLine;
+    const bool bInts = c.eKind == Ms3dLine::TRIANGLE || c.eKind == Ms3dLine::MESHES;
+    for (int k = 0; k < std::min(c.nConversions, 3) && c.eKind != Ms3dLine::VERTEX; ++k)
+      EXPECT_EQ(bInts ? (float)f.ints[k] : f.floats[k], c.values[k]) << c.szLine << " field " << k;
+  }
+  Ms3dLineFields f = Untouched();
+  ASSERT_EQ(ScanMs3dLine(Ms3dLine::NORMAL, "nan -NaN 0\n", Ms3dScanner::OWN, &f), 3);
+  EXPECT_TRUE(std::isnan(f.floats[0]) && !std::signbit(f.floats[0]));
+  EXPECT_TRUE(std::isnan(f.floats[1]) && std::signbit(f.floats[1]));
+}
+
+namespace {
+
+// Every model file of the fixtures and the sample models. Their colour maps
+// are decoded (the uploads do nothing without a GL context).
+std::vector<std::string> ModelFiles() {
+  static const bool bImages = (ilInit(), true);
+  (void)bImages;
+  std::vector<std::string> files;
+  for (const char* szFolder : {"/tests/fixtures/ms3d", "/data/models"})
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(HALVORIN_SOURCE_DIR) + szFolder))
+      if (entry.path().extension() == ".txt") files.push_back(entry.path().string());
+  return files;
+}
+
+}  // namespace
+
+TEST(Ms3dReader, OwnScannersReadEveryFileAsThePatternsDo) {
+  const std::vector<std::string> files = ModelFiles();
+  ASSERT_GT(files.size(), 30u);
+  for (const std::string& file : files) {
+    Ms3dModel own, patterns;
+    ASSERT_TRUE(ReadMs3dModel(own, file.c_str(), Ms3dScanner::OWN)) << file;
+    ASSERT_TRUE(ReadMs3dModel(patterns, file.c_str(), Ms3dScanner::PATTERNS)) << file;
+    EXPECT_EQ(ms3d_reference::Difference(own, patterns, false), "") << file;
+  }
+}
+
+// --- counts bounded by the file ----------------------------------------------------
+
+namespace {
+
+std::string Summarise(const std::string& text) {
+  const std::string path = ::testing::TempDir() + "bounded_counts" + std::to_string(getpid());
+  std::ofstream(path, std::ios::binary) << text;
+  Ms3dModel model;
+  EXPECT_TRUE(model.Load(path.c_str()));
+  std::remove(path.c_str());
+  return Summary(model);
+}
+
+}  // namespace
+
+// A count is taken when the rest of the file can hold that many records of
+// their smallest form (the last one without its newline), and only then.
+TEST(Ms3dReader, CountsAreBoundedByTheSmallestRecords) {
+  const std::string mesh = "Meshes: 1\n\"a\"0-1\n";
+  const std::string vertex = "0 0 0 0 0 0 0\n", normal = "0 0 1\n", triangle = "0 0 0 0 0 0 0 0\n";
+  const std::string material = "\"\n0-0-0-1\n0-0-0-1\n0-0-0-1\n0-0-0-1\n0\n1\n\n\n";
+  auto lastLineCut = [](std::string s) { return s.substr(0, s.size() - 1); };
+  const struct {
+    std::string text, summary;
+  } cases[] = {
+      {mesh + "3\n" + vertex + vertex + lastLineCut(vertex), "meshes:[m-1 v3 n0 t0] materials:"},
+      {mesh + "4\n" + vertex + vertex + lastLineCut(vertex), "meshes:[m-1 v0 n0 t0] materials:"},
+      {mesh + "1\n" + vertex + "2\n" + normal + lastLineCut(normal), "meshes:[m-1 v1 n2 t0] materials:"},
+      {mesh + "1\n" + vertex + "3\n" + normal + lastLineCut(normal), "meshes:[m-1 v1 n0 t0] materials:"},
+      {mesh + "1\n" + vertex + "1\n" + normal + "2\n" + triangle + lastLineCut(triangle),
+       "meshes:[m-1 v1 n1 t2] materials:"},
+      {mesh + "1\n" + vertex + "1\n" + normal + "3\n" + triangle + lastLineCut(triangle),
+       "meshes:[m-1 v1 n1 t0] materials:"},
+      {"Materials: 2\n" + material + lastLineCut(material) + "x", "meshes: materials:[\n][\n]"},
+      {"Materials: 3\n" + material + lastLineCut(material) + "x", "meshes: materials:"},
+      {"Meshes: 2\n\"a\"0-1\n0\n0\n0\n\"a\"0-1\n0\n0\n0", "meshes:[m-1 v0 n0 t0][m-1 v0 n0 t0] materials:"},
+      {"Meshes: 3\n\"a\"0-1\n0\n0\n0\n\"a\"0-1\n0\n0\n0", "meshes: materials:"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Summarise(c.text), c.summary) << c.text;
 }
 
 namespace {
@@ -351,4 +542,74 @@ TEST(TangentSpace, ModelWithoutMeshes) {
   Ms3dModel model;
   model.ComputeTangentSpace();
   EXPECT_EQ(model.num_meshes, 0);
+}
+
+namespace {
+
+// Triangles over vertices around the origin, each corner naming the normal
+// record its list gives. Record 0's normal is twice a unit vector, so that
+// every step it takes changes its tangent again; record 5's is not a number;
+// every fourth vertex has u 0.
+void BuildMesh(Ms3dModel& model, const std::vector<std::array<int, 3>>& records) {
+  model.num_meshes = 1;
+  model.meshes = new Ms3dMesh[1];
+  model.material_indices = new int[1]{-1};
+  Ms3dMesh& mesh = model.meshes[0];
+  mesh.num_triangles = (int)records.size();
+  mesh.num_vertices = mesh.num_triangles + 2;
+  mesh.num_normals = 1;
+  for (const auto& t : records)
+    for (int n : t) mesh.num_normals = std::max(mesh.num_normals, n + 1);
+  mesh.vertices = new Ms3dVertex[mesh.num_vertices];
+  mesh.vertices[0] = {0, 0, 0, 0, 0};
+  for (int i = 1; i < mesh.num_vertices; ++i) {
+    const float a = 0.37f * i;
+    mesh.vertices[i] = {std::cos(a), std::sin(a), 0.1f * (i % 3), (i % 4 == 0) ? 0.0f : 0.3f * i, 0.5f};
+  }
+  mesh.normals = new Ms3dNormal[mesh.num_normals]();
+  for (int i = 0; i < mesh.num_normals; ++i) {
+    const float n[3] = {0.01f * i, i == 5 ? NAN : -0.02f * i, i == 0 ? 2.0f : 1.0f};
+    std::memcpy(mesh.normals[i].normal, n, sizeof n);
+  }
+  mesh.triangles = new Ms3dTriangle[mesh.num_triangles];
+  for (int j = 0; j < mesh.num_triangles; ++j)
+    mesh.triangles[j] = {{0, j + 1, j + 2}, {records[j][0], records[j][1], records[j][2]}};
+}
+
+// A fan around record 0, with triangles naming one record twice.
+std::vector<std::array<int, 3>> Fan(int nTriangles) {
+  std::vector<std::array<int, 3>> records;
+  for (int j = 0; j < nTriangles; ++j) records.push_back({0, j % 5 == 1 ? 0 : j + 1, j % 7 == 3 ? 0 : j + 2});
+  return records;
+}
+
+// Triangles of records of their own, then one that names record 0 at two
+// corners: whatever the number of records before it.
+std::vector<std::array<int, 3>> AfterOthers(int nTriangles) {
+  std::vector<std::array<int, 3>> records;
+  for (int j = 0; j < nTriangles; ++j) records.push_back({3 * j + 1, 3 * j + 2, 3 * j + 3});
+  records.push_back({0, 0, 3 * nTriangles + 1});
+  return records;
+}
+
+}  // namespace
+
+// The builder gives what its steps give taken corner by corner, bit for bit.
+TEST(TangentSpace, GivesTheStepsCornerByCorner) {
+  for (int n = 1; n <= 40; ++n)
+    for (const auto& records : {Fan(n), AfterOthers(n % 10)}) {
+      Ms3dModel built, reference;
+      BuildMesh(built, records);
+      BuildMesh(reference, records);
+      built.ComputeTangentSpace();
+      ms3d_reference::TangentSpace(reference);
+      EXPECT_EQ(ms3d_reference::Difference(built, reference, true), "") << records.size() << " triangles";
+    }
+  for (const std::string& file : ModelFiles()) {
+    Ms3dModel built, reference;
+    ASSERT_TRUE(built.Load(file.c_str()));
+    ASSERT_TRUE(ReadMs3dModel(reference, file.c_str(), Ms3dScanner::PATTERNS));
+    ms3d_reference::TangentSpace(reference);
+    EXPECT_EQ(ms3d_reference::Difference(built, reference, true), "") << file;
+  }
 }
