@@ -123,7 +123,7 @@ class BlockLines {
   }
 
  private:
-  static const size_t BLOCK_BYTES = 256 * 1024;
+  static const size_t BLOCK_BYTES = 64 * 1024;
 
   // Keeps the rest of the block, then reads until a whole line fits or the
   // file ends.
