@@ -9,7 +9,8 @@
 // on their own, and the time from the ten model loads to the first frame
 // (needs an X display).
 //
-// Run from the repository root: build/bench/bench_ms3d
+// Run from the repository root: build/bench/bench_ms3d [sizes] [hostile]
+// [floats] [frame] (all four parts when none is named).
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <IL/il.h>
@@ -304,7 +305,9 @@ void Contest(const MeshSize& size, const Files& files) {
 
 // --- a hostile file ----------------------------------------------------------
 
-// About 20 MB of triangle lines under a triangle count of 20,000,000.
+// 20 MiB of triangle lines under a triangle count of 20,000,000: the count
+// fits in the bytes left when a triangle is given one byte, and 20,000,000
+// triangles take 480 MB.
 void HostileFile() {
   const std::string path = DataPath("hostile_triangle_count.txt");
   FILE* fp = std::fopen(path.c_str(), "wb");
@@ -312,10 +315,10 @@ void HostileFile() {
   std::fprintf(fp, "Meshes: 1\n\"hostile\" 0 0\n3\n");
   std::fprintf(fp, "0 0 0 0 0 0 -1\n0 1 0 0 1 0 -1\n0 0 1 0 0 1 -1\n1\n0 0 1\n20000000\n");
   const char szTriangle[] = "0 0 1 2 0 0 0 1\n";
-  while (std::ftell(fp) < 20000000) std::fputs(szTriangle, fp);
+  while (std::ftell(fp) < 20 << 20) std::fputs(szTriangle, fp);
   std::fclose(fp);
   std::printf("\n## A hostile file\n\n");
-  std::printf("%s, triangle count 20,000,000: peak memory of Load %s\n", Megabytes(FileSize(path)).c_str(),
+  std::printf("%.1f MiB, triangle count 20,000,000: peak memory of Load %s\n", FileSize(path) / 1048576.0,
               Megabytes(PeakMemory("ms3d reading + tangents (Load)", path)).c_str());
   std::fflush(stdout);
 }
@@ -460,6 +463,12 @@ void FirstFrame(int* argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0) return MeasurePeakMemory(argv[2], argv[3]);
+  // The parts to run, all of them when none is named.
+  auto wanted = [&](const char* szPart) {
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], szPart) == 0) return true;
+    return argc == 1;
+  };
   std::printf("# The model reader beside tinyobjloader%s\n",
 #ifdef HALVORIN_FAST_OBJ
               " and fast_obj"
@@ -468,14 +477,17 @@ int main(int argc, char** argv) {
 #endif
   );
   std::vector<std::string> normalLines;
-  for (const MeshSize& size : SIZES) {
-    Files files = WriteMeshes(size);
-    Contest(size, files);
-    normalLines = std::move(files.normalLines);
+  if (wanted("sizes") || wanted("floats"))
+    for (const MeshSize& size : SIZES) {
+      Files files = WriteMeshes(size);
+      if (wanted("sizes")) Contest(size, files);
+      normalLines = std::move(files.normalLines);
+    }
+  if (wanted("hostile")) HostileFile();
+  if (wanted("floats")) {
+    FloatConversions(normalLines, "the 1,000,000-triangle terrain's normals, \"%f\"");
+    FloatConversions(NineDigitLines(normalLines.size()), "random floats, \"%.9g\"");
   }
-  HostileFile();
-  FloatConversions(normalLines, "the 1,000,000-triangle terrain's normals, \"%f\"");
-  FloatConversions(NineDigitLines(normalLines.size()), "random floats, \"%.9g\"");
-  FirstFrame(&argc, argv);
+  if (wanted("frame")) FirstFrame(&argc, argv);
   return 0;
 }
