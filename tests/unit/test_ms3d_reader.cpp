@@ -320,6 +320,33 @@ TEST(Ms3dReader, OwnScannersReadEveryFileAsThePatternsDo) {
   }
 }
 
+// A mesh and a material read from an open file take their lines and no more.
+TEST(Ms3dReader, MeshAndMaterialReadFromAnOpenFile) {
+  const std::string path = ::testing::TempDir() + "open_file" + std::to_string(getpid());
+  std::ofstream(path, std::ios::binary)
+      << "2\n0 1 2 3 0.25 0.75 -1\n0 4 5 6 0.5 0.5 -1\n1\n0 0 1\n1\n0 0 1 1 0 0 0 1\n"
+         "\"stone\"\n0.2 0.2 0.2 1\n0.8 0.8 0.8 1\n0 0 0 1\n0 0 0 1\n32\n1\n\"\"\n\"\"\n"
+         "the next line\n";
+  FILE* fp = std::fopen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  Ms3dMesh mesh;
+  EXPECT_TRUE(mesh.Load(fp));
+  EXPECT_EQ(mesh.num_vertices, 2);
+  EXPECT_EQ(mesh.vertices[1].x, 4.0f);
+  EXPECT_EQ(mesh.vertices[0].v, 0.25f);
+  EXPECT_EQ(mesh.num_triangles, 1);
+  EXPECT_EQ(mesh.triangles[0].v[2], 1);
+  Ms3dMaterial material;
+  EXPECT_TRUE(material.Load(fp));
+  EXPECT_STREQ(material.name, "stone");
+  EXPECT_EQ(material.shininess, 32.0f);
+  char szLine[64];
+  ASSERT_NE(std::fgets(szLine, sizeof szLine, fp), nullptr);
+  EXPECT_STREQ(szLine, "the next line\n");
+  std::fclose(fp);
+  std::remove(path.c_str());
+}
+
 // --- counts bounded by the file ----------------------------------------------------
 
 namespace {
