@@ -347,22 +347,18 @@ void FloatConversions(const std::vector<std::string>& lines, const char* szWhat)
     const char* szName;
     std::function<int(const char*, float*)> scan;
   };
+  auto reader = [](Ms3dScanner eScanner) {
+    return [eScanner](const char* s, float* v) {
+      Ms3dLineFields f;
+      const int n = ScanMs3dLine(Ms3dLine::NORMAL, s, eScanner, &f);
+      std::memcpy(v, f.floats, 3 * sizeof(float));
+      return n;
+    };
+  };
   const Way ways[] = {
-      {"the reader's own scanner",
-       [](const char* s, float* v) {
-         Ms3dLineFields f;
-         const int n = ScanMs3dLine(Ms3dLine::NORMAL, s, Ms3dScanner::OWN, &f);
-         std::memcpy(v, f.floats, 3 * sizeof(float));
-         return n;
-       }},
+      {"the reader's own scanner", reader(Ms3dScanner::OWN)},
       {"std::from_chars (libstdc++)", NormalByFromChars},
-      {"sscanf \"%f %f %f\"",
-       [](const char* s, float* v) {
-         Ms3dLineFields f;
-         const int n = ScanMs3dLine(Ms3dLine::NORMAL, s, Ms3dScanner::PATTERNS, &f);
-         std::memcpy(v, f.floats, 3 * sizeof(float));
-         return n;
-       }},
+      {"sscanf \"%f %f %f\"", reader(Ms3dScanner::PATTERNS)},
   };
   const int nWays = sizeof ways / sizeof ways[0];
   std::vector<std::vector<float>> values(nWays, std::vector<float>(3 * lines.size()));

@@ -170,16 +170,18 @@ inline bool IsLineEnd(char c) { return c == '\n' || c == '\0'; }
 
 inline unsigned Digit(char c) { return (unsigned)(unsigned char)c - '0'; }
 
+// The blanks before a number; false where the line ends before one.
+inline bool SkipBlanks(const char*& s) {
+  while (IsBlank(*s)) ++s;
+  return !IsLineEnd(*s);
+}
+
 // "%d": an optional sign and decimal digits. strtol holds a magnitude beyond
 // its range at LONG_MAX or LONG_MIN, and the scanner stores the long cut to
 // int.
 inline Conversion ScanInt(const char*& p, int* pValue) {
   const char* s = p;
-  while (IsBlank(*s)) ++s;
-  if (IsLineEnd(*s)) {
-    p = s;
-    return LINE_END;
-  }
+  if (!SkipBlanks(s)) return LINE_END;
   const bool bNegative = *s == '-';
   if (*s == '-' || *s == '+') ++s;
   unsigned d = Digit(*s);
@@ -289,11 +291,7 @@ const double POWERS_OF_TEN[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // hexadecimal numbers) goes through strtof.
 inline Conversion ScanFloat(const char*& p, float* pValue) {
   const char* s = p;
-  while (IsBlank(*s)) ++s;
-  if (IsLineEnd(*s)) {
-    p = s;
-    return LINE_END;
-  }
+  if (!SkipBlanks(s)) return LINE_END;
   const char* const pNumber = s;
   const bool bNegative = *s == '-';
   if (*s == '-' || *s == '+') ++s;
@@ -492,14 +490,21 @@ bool CornersValid(const Ms3dTriangle& t, int nVertices, int nNormals) {
   return true;
 }
 
+// A record array made anew for a count just read: what the mesh held before
+// goes, and the records start at zero.
+template <class T>
+T* NewRecords(T* pOld, int& nCountField, int nCount) {
+  delete[] pOld;
+  nCountField = nCount;
+  return new T[nCount]();
+}
+
 // The mesh's lines after its header line.
 template <class Scanner, class Lines>
 bool ReadMesh(Lines& lines, Ms3dMesh& mesh) {
   int nCount;
   if (!ReadCount<Scanner>(lines, VERTEX_BYTES, &nCount)) return false;
-  delete[] mesh.vertices;
-  mesh.num_vertices = nCount;
-  mesh.vertices = new Ms3dVertex[nCount]();
+  mesh.vertices = NewRecords(mesh.vertices, mesh.num_vertices, nCount);
   for (int j = 0; j < nCount; ++j) {
     Ms3dVertex& p = mesh.vertices[j];
     int nFlags, nBone;
@@ -509,18 +514,14 @@ bool ReadMesh(Lines& lines, Ms3dMesh& mesh) {
   }
 
   if (!ReadCount<Scanner>(lines, NORMAL_BYTES, &nCount)) return false;
-  delete[] mesh.normals;
-  mesh.num_normals = nCount;
-  mesh.normals = new Ms3dNormal[nCount]();
+  mesh.normals = NewRecords(mesh.normals, mesh.num_normals, nCount);
   for (int j = 0; j < nCount; ++j) {
     const char* szLine = lines.Next();
     if (szLine == nullptr || Scanner::Normal(szLine, mesh.normals[j].normal) != 3) return false;
   }
 
   if (!ReadCount<Scanner>(lines, TRIANGLE_BYTES, &nCount)) return false;
-  delete[] mesh.triangles;
-  mesh.num_triangles = nCount;
-  mesh.triangles = new Ms3dTriangle[nCount]();
+  mesh.triangles = NewRecords(mesh.triangles, mesh.num_triangles, nCount);
   for (int j = 0; j < nCount; ++j) {
     Ms3dTriangle& t = mesh.triangles[j];
     int nFlags, nGroup;

@@ -4,23 +4,17 @@
 // model, field by field and bit for bit, and each line, taken as every kind of
 // line the reader knows, the same conversions with the same values. Then the
 // tangent builder must give what its steps give taken corner by corner.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-#include <IL/il.h>
-
 #include "../ms3d_reference.h"
+#include "model_file.h"
 #include "ms3d_ascii.h"
 
 namespace {
-
-std::string g_folder;
 
 void Check(bool condition, const char* szWhat, const std::string& detail = "") {
   if (condition) return;
@@ -58,23 +52,12 @@ void CompareLines(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/halvorin_fuzz_ms3d_differential_XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
-  g_folder = folder;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-  });
-  ilInit();
+  MakeModelFolder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = g_folder + "/model.txt";
-  FILE* fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) std::abort();
-  std::fwrite(data, 1, size, fp);
-  std::fclose(fp);
+  const std::string path = WriteModelFile(data, size);
 
   CompareLines(data, size);
 

@@ -3,21 +3,15 @@
 // public entry points; colour maps it names are looked up beside it, with
 // DevIL initialised and no GL context (the GL calls do nothing then). The
 // records must keep the invariants that drawing relies on.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include <IL/il.h>
-
+#include "model_file.h"
 #include "ms3d_ascii.h"
 
 namespace {
-
-std::string g_folder;
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -46,23 +40,12 @@ void CheckInvariants(const Ms3dModel& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/halvorin_fuzz_ms3d_XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
-  g_folder = folder;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-  });
-  ilInit();
+  MakeModelFolder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = g_folder + "/model.txt";
-  FILE* fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) std::abort();
-  std::fwrite(data, 1, size, fp);
-  std::fclose(fp);
+  const std::string path = WriteModelFile(data, size);
 
   {
     Ms3dModel model;
@@ -70,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckInvariants(model);
     model.ComputeTangentSpace();
     // The meshes read back through the compact form.
-    const std::string text = g_folder + "/mesh.txt";
+    const std::string text = ModelFolder() + "/mesh.txt";
     for (int i = 0; i < model.num_meshes && i < 4; ++i) {
       Check(model.meshes[i].SaveText(text.c_str()));
       Ms3dMesh copy;
