@@ -73,20 +73,24 @@ CGerror g_error = CG_NO_ERROR;
 
 void Callback() { g_error = cgGetError(); }
 
-// The first error line of a listing, and whether it names a file and a line.
+// The first error line of a listing that names a file and a line (the
+// driver's messages come after a line without one), and whether there is one.
 std::string FirstError(const std::string& sListing, bool& bPlaced) {
   bPlaced = false;
   std::istringstream in(sListing);
-  std::string line;
+  std::string line, first;
   while (std::getline(in, line)) {
     size_t at = line.find(" : error");
     if (at == std::string::npos) at = line.find(": error");
     if (at == std::string::npos) continue;
     size_t open = line.rfind('(', at);
-    bPlaced = open != std::string::npos && line.compare(at - 1, 1, ")") == 0 && open + 1 < at - 1 &&
-              std::atoi(line.c_str() + open + 1) > 0;
-    return line;
+    if (open != std::string::npos && at > 0 && line[at - 1] == ')' && std::atoi(line.c_str() + open + 1) > 0) {
+      bPlaced = true;
+      return line;
+    }
+    if (first.empty()) first = line;
   }
+  if (!first.empty()) return first;
   return sListing.empty() ? "(no listing)" : sListing.substr(0, sListing.find('\n'));
 }
 

@@ -43,6 +43,7 @@ const std::map<std::string, Type>& BuiltinTypes() {
     m["sampler3D"] = Type::Scalar(BaseType::SAMPLER3D);
     m["samplerCUBE"] = Type::Scalar(BaseType::SAMPLERCUBE);
     m["samplerRECT"] = Type::Scalar(BaseType::SAMPLERRECT);
+    m["sampler"] = Type::Scalar(BaseType::SAMPLER);
     return m;
   }();
   return table;
@@ -50,7 +51,18 @@ const std::map<std::string, Type>& BuiltinTypes() {
 
 struct Qualifiers {
   bool bUniform = false, bStatic = false, bConst = false, bIn = false, bOut = false, bExtern = false;
+  std::string sProfile;  // a function's profile qualifier
 };
+
+// The Cg profiles' names, which may qualify a function.
+bool IsProfileName(const std::string& s) {
+  static const std::set<std::string> names = {
+      "arbvp1", "arbfp1", "vp20",   "vp30",   "vp40",   "fp20",   "fp30",   "fp40",   "gp4vp",  "gp4fp",
+      "gp4gp",  "gp5vp",  "gp5fp",  "gp5gp",  "glslv",  "glslf",  "glslg",  "hlslv",  "hlslf",  "vs_1_1",
+      "vs_2_0", "vs_2_x", "vs_3_0", "vs_4_0", "vs_5_0", "ps_1_1", "ps_1_2", "ps_1_3", "ps_2_0", "ps_2_x",
+      "ps_3_0", "ps_4_0", "ps_5_0", "gs_4_0", "gs_5_0", "gp4",    "gp5"};
+  return names.count(s) > 0;
+}
 
 class Parser {
  public:
@@ -96,9 +108,16 @@ class Parser {
     Fail(Loc(), std::string("expected \"") + s + "\" before " + Describe());
     return false;
   }
+  // "vector" and "matrix" name types only before "<".
+  bool IsTemplateTypeName(size_t k) const {
+    const std::string& s = PeekAt(k).sText;
+    return (s == "vector" || s == "matrix") && IsAt(k + 1, "<");
+  }
+
   bool ExpectIdentifier(std::string& sOut, const char* what) {
-    if (!AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !Keywords().count(Cur().sText) &&
-        !BuiltinTypes().count(Cur().sText)) {
+    bool bName = !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !BuiltinTypes().count(Cur().sText) &&
+                 (!Keywords().count(Cur().sText) || ((Is("vector") || Is("matrix")) && !IsTemplateTypeName(0)));
+    if (bName) {
       sOut = Cur().sText;
       ++m_pos;
       return true;
@@ -120,8 +139,35 @@ class Parser {
   bool IsTypeStart(size_t k = 0) const {
     const Token& t = PeekAt(k);
     if (t.kind != TokenKind::IDENTIFIER) return false;
-    return BuiltinTypes().count(t.sText) || m_typeNames.count(t.sText) || t.sText == "struct" || t.sText == "vector" ||
-           t.sText == "matrix" || t.sText == "sampler";
+    return BuiltinTypes().count(t.sText) || m_typeNames.count(t.sText) || t.sText == "struct" ||
+           IsTemplateTypeName(k);
+  }
+
+  // How many tokens the type at k spans; 0 when none starts there.
+  size_t TypeLength(size_t k) const {
+    if (!IsTypeStart(k)) return 0;
+    const std::string& s = PeekAt(k).sText;
+    if (s == "struct") return 2;
+    if ((s == "vector" || s == "matrix") && IsAt(k + 1, "<")) {
+      size_t j = k + 2;
+      while (m_pos + j < m_tokens.size() && !IsAt(j, ">")) ++j;
+      return j - k + 1;
+    }
+    return 1;
+  }
+
+  // "(type)" or "(type[N])" at the cursor: a cast, where "(float3(1, 0, 0) - v)"
+  // is a parenthesised expression.
+  bool IsCastStart() const {
+    if (!Is("(")) return false;
+    size_t n = TypeLength(1);
+    if (n == 0) return false;
+    size_t j = 1 + n;
+    while (IsAt(j, "[")) {
+      while (m_pos + j < m_tokens.size() && !IsAt(j, "]")) ++j;
+      ++j;
+    }
+    return IsAt(j, ")");
   }
 
   bool IsQualifier() const {
@@ -207,10 +253,6 @@ class Parser {
         return Type::Error();
       }
       t = s == "vector" ? (a == 1 ? Type::Scalar(base) : Type::Vector(base, a)) : Type::Matrix(base, a, b);
-    } else if (s == "sampler") {
-      Fail(loc,
-           "the untyped \"sampler\" is not supported; use sampler1D, sampler2D, sampler3D, samplerCUBE or samplerRECT");
-      return Type::Error();
     } else {
       auto it = BuiltinTypes().find(s);
       if (it != BuiltinTypes().end()) {
@@ -365,23 +407,18 @@ class Parser {
       ParseDeclarators(q, t, Storage::GLOBAL, nullptr);
       return;
     }
-    if (Accept("typedef")) {
-      Type t = ParseType();
-      if (m_bFailed) return;
-      std::string sName;
-      if (!ExpectIdentifier(sName, "a type name")) return;
-      bool bUnsized;
-      if (!ParseArraySuffix(t, bUnsized)) return;
-      if (bUnsized) {
-        Fail(Loc(), "a typedef needs an array size");
-        return;
-      }
-      m_typeNames[sName] = t;
-      Expect(";");
+    if (Is("typedef")) {
+      ParseTypedef();
       return;
     }
     SourceLoc loc = Loc();
     Qualifiers q = ParseQualifiers();
+    // "fp40 float4 f()": a function for one profile only.
+    if (IsProfileName(Cur().sText) && IsTypeStart(1)) {
+      q.sProfile = Cur().sText;
+      ++m_pos;
+      ParseQualifiers();
+    }
     if (!IsTypeStart()) {
       Fail(loc, "expected a declaration before " + Describe());
       return;
@@ -397,8 +434,37 @@ class Parser {
       ParseFunction(q, t, loc);
       return;
     }
+    if (!q.sProfile.empty()) {
+      Fail(loc, "only functions can be for one profile, not variables");
+      return;
+    }
     ParseDeclarators(q, t, Storage::GLOBAL, nullptr);
   }
+
+  // typedef type name[N];
+  void ParseTypedef() {
+    Expect("typedef");
+    Type t = ParseType();
+    if (m_bFailed) return;
+    SourceLoc loc = Loc();
+    std::string sName;
+    if (!ExpectIdentifier(sName, "a type name")) return;
+    bool bUnsized;
+    if (!ParseArraySuffix(t, bUnsized)) return;
+    if (bUnsized) {
+      Fail(Loc(), "a typedef needs an array size");
+      return;
+    }
+    if (!m_definedHere.insert(sName).second) {
+      Fail(loc, "redefinition of the type \"" + sName + "\"");
+      return;
+    }
+    m_typeNames[sName] = t;
+    Expect(";");
+  }
+
+  // A declared name hides a type of that name for the rest of its scope.
+  void HideType(const std::string& sName) { m_typeNames.erase(sName); }
 
   Type ParseStructDefinition() {
     Expect("struct");
@@ -447,7 +513,7 @@ class Parser {
     }
     Expect("}");
     if (m_bFailed) return Type::Error();
-    if (m_typeNames.count(sName)) {
+    if (!m_definedHere.insert(sName).second) {
       Fail(loc, "redefinition of the type \"" + sName + "\"");
       return Type::Error();
     }
@@ -467,6 +533,7 @@ class Parser {
       v->iOrder = ++m_iOrder;
       v->loc = Loc();
       if (!ExpectIdentifier(v->sName, "a variable name")) return;
+      HideType(v->sName);
       v->type = base;
       bool bUnsized;
       if (!ParseArraySuffix(v->type, bUnsized)) return;
@@ -508,11 +575,14 @@ class Parser {
   }
 
   void ParseFunction(const Qualifiers& q, const Type& ret, SourceLoc loc) {
-    (void)q;
     auto f = std::make_unique<FunctionDecl>();
+    f->sProfile = q.sProfile;
     f->returnType = ret;
     f->loc = Cur().loc;
     if (!ExpectIdentifier(f->sName, "a function name")) return;
+    // Parameters may hide type names until the end of the body.
+    std::map<std::string, Type> savedTypes = m_typeNames;
+    std::set<std::string> savedDefined = m_definedHere;
     Expect("(");
     if (Is("void") && IsAt(1, ")")) ++m_pos;
     if (!Is(")")) {
@@ -524,6 +594,7 @@ class Parser {
         if (m_bFailed) return;
         p->loc = Loc();
         if (!ExpectIdentifier(p->sName, "a parameter name")) return;
+        HideType(p->sName);
         bool bUnsized;
         if (!ParseArraySuffix(p->type, bUnsized)) return;
         if (bUnsized) {
@@ -558,6 +629,8 @@ class Parser {
       }
       f->body = ParseBlock();
     }
+    m_typeNames = std::move(savedTypes);
+    m_definedHere = std::move(savedDefined);
     (void)loc;
     m_unit->functions.push_back(std::move(f));
   }
@@ -576,7 +649,7 @@ class Parser {
     auto s = MakeStmt(StmtKind::BLOCK, Loc());
     SourceLoc open = Loc();
     Expect("{");
-    std::map<std::string, int64_t> savedConsts = m_constInts;
+    Scope scope(*this);
     while (!m_bFailed && !Is("}")) {
       if (AtEnd()) {
         Fail(open, "unterminated block");
@@ -585,9 +658,24 @@ class Parser {
       s->block.push_back(ParseStatement());
     }
     Expect("}");
-    m_constInts = savedConsts;
     return s;
   }
+
+  // The names that a block declares go out of scope at its end.
+  struct Scope {
+    Parser& p;
+    std::map<std::string, int64_t> consts;
+    std::map<std::string, Type> types;
+    std::set<std::string> defined;
+    explicit Scope(Parser& parser) : p(parser), consts(p.m_constInts), types(p.m_typeNames), defined(p.m_definedHere) {
+      p.m_definedHere.clear();
+    }
+    ~Scope() {
+      p.m_constInts = std::move(consts);
+      p.m_typeNames = std::move(types);
+      p.m_definedHere = std::move(defined);
+    }
+  };
 
   bool IsDeclarationStart() const {
     if (IsQualifier()) return true;
@@ -601,11 +689,7 @@ class Parser {
   std::unique_ptr<Stmt> ParseDeclarationStatement() {
     auto s = MakeStmt(StmtKind::DECLARATION, Loc());
     Qualifiers q = ParseQualifiers();
-    if (q.bStatic) {
-      Fail(s->loc, "static local variables are not supported");
-      return s;
-    }
-    Type t = ParseType();
+    Type t = Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && IsAt(2, "{") ? ParseStructDefinition() : ParseType();
     if (m_bFailed) return s;
     ParseDeclarators(q, t, Storage::LOCAL, &s->decls);
     return s;
@@ -647,7 +731,7 @@ class Parser {
     if (Accept("for")) {
       auto s = MakeStmt(StmtKind::FOR, loc);
       Expect("(");
-      std::map<std::string, int64_t> savedConsts = m_constInts;
+      Scope scope(*this);
       if (Is(";")) {
         ++m_pos;
       } else if (IsDeclarationStart()) {
@@ -662,7 +746,6 @@ class Parser {
       if (!Is(")")) s->step = ParseExpression();
       Expect(")");
       s->body = ParseStatement();
-      m_constInts = savedConsts;
       return s;
     }
     if (Accept("return")) {
@@ -683,14 +766,53 @@ class Parser {
       Expect(";");
       return MakeStmt(StmtKind::DISCARD, loc);
     }
-    if (Is("struct") || Is("typedef")) {
-      Fail(loc, "types must be declared outside functions");
+    if (Accept("switch")) return ParseSwitch(loc);
+    if (Accept("case")) {
+      auto s = MakeStmt(StmtKind::CASE, loc);
+      s->expr = ParseConditional();
+      Expect(":");
+      return s;
+    }
+    if (Accept("default")) {
+      Expect(":");
+      return MakeStmt(StmtKind::DEFAULT, loc);
+    }
+    if (Is("typedef")) {
+      ParseTypedef();
       return MakeStmt(StmtKind::EMPTY, loc);
+    }
+    if (Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && (IsAt(2, "{") || IsAt(2, ";"))) {
+      auto s = MakeStmt(StmtKind::DECLARATION, loc);
+      Type t = ParseStructDefinition();
+      if (m_bFailed || Accept(";")) return s;
+      Qualifiers q;
+      ParseDeclarators(q, t, Storage::LOCAL, &s->decls);
+      return s;
     }
     if (IsDeclarationStart()) return ParseDeclarationStatement();
     auto s = MakeStmt(StmtKind::EXPRESSION, loc);
     s->expr = ParseExpression();
     Expect(";");
+    return s;
+  }
+
+  // switch (e) { case 1: ... default: ... }
+  std::unique_ptr<Stmt> ParseSwitch(SourceLoc loc) {
+    auto s = MakeStmt(StmtKind::SWITCH, loc);
+    Expect("(");
+    s->expr = ParseExpression();
+    Expect(")");
+    SourceLoc open = Loc();
+    if (!Expect("{")) return s;
+    Scope scope(*this);
+    while (!m_bFailed && !Is("}")) {
+      if (AtEnd()) {
+        Fail(open, "unterminated switch");
+        break;
+      }
+      s->block.push_back(ParseStatement());
+    }
+    Expect("}");
     return s;
   }
 
@@ -797,7 +919,7 @@ class Parser {
       e->operands.push_back(ParseUnary());
       return e;
     }
-    if (Is("(") && IsTypeStart(1)) {
+    if (IsCastStart()) {
       ++m_pos;
       auto e = MakeExpr(ExprKind::CAST, loc);
       e->target = ParseType();
@@ -929,7 +1051,7 @@ class Parser {
         ParseArguments(*e);
         return e;
       }
-      if (Keywords().count(t.sText)) {
+      if (Keywords().count(t.sText) && t.sText != "vector" && t.sText != "matrix") {
         Fail(loc, "unexpected \"" + t.sText + "\"");
         return ErrorExpr();
       }
@@ -960,6 +1082,7 @@ class Parser {
   int m_iOrder = 0;
   bool m_bFailed = false;
   std::map<std::string, Type> m_typeNames;
+  std::set<std::string> m_definedHere;  // the types that the current scope defines
   std::map<std::string, int64_t> m_constInts;
 };
 
