@@ -166,6 +166,7 @@ struct VarDecl {
   std::string sUniformName;  // a uniform that the program writes: the uniform its copy sGlslName starts from
   int iSamplerClass = -1;    // samplers: the class of samplers that must agree on shadow lookups
   bool bWritten = false;     // assigned to, or passed as an out or inout argument
+  const Expr* pAlias = nullptr;  // a global sampler that the entry sets: the uniform sampler it names
   bool bRead = false;        // named anywhere in an expression
 };
 

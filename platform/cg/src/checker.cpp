@@ -68,6 +68,10 @@ Type WithBase(const Type& t, BaseType b) {
 // -1 when no implicit conversion exists; otherwise larger means worse.
 int ShapeCost(const Type& from, const Type& to) {
   if (from.iRows == to.iRows && from.iCols == to.iCols) return 0;
+  // A matrix of one row or column and the vector of its numbers.
+  bool bThin = (from.IsMatrix() && (from.iRows == 1 || from.iCols == 1)) != (to.IsMatrix() && (to.iRows == 1 || to.iCols == 1));
+  if (bThin && !from.IsScalar() && !to.IsScalar() && from.Components() == to.Components() && (!from.IsMatrix() || !to.IsMatrix()))
+    return 1;
   if (from.IsScalar()) return 2;
   if (from.IsVector() && !to.IsMatrix() && to.iCols < from.iCols) return 3;
   if (from.IsMatrix() && to.IsMatrix() && to.iRows <= from.iRows && to.iCols <= from.iCols) return 3;
@@ -142,7 +146,7 @@ class Checker {
     for (auto& f : m_unit.functions) {
       if (!f->body || m_diags.Full()) continue;
       size_t mark = m_diags.Items().size();
-      CheckFunction(*f);
+      CheckFunction(*f, f->sName == sEntry);
       found[f.get()] = m_diags.Extract(mark);
     }
     // The errors of the functions that the program runs, in their order.
@@ -209,12 +213,18 @@ class Checker {
       if (g->sName == "glstate") return;  // the program's own
     const Type m4 = Type::Matrix(BaseType::FLOAT, 4, 4), v4 = Type::Vector(BaseType::FLOAT, 4);
     const Type m4x8 = Type::Array(m4, 8);
-    const StructDecl* set =
-        BuiltinStruct("glstate_matrix_set", {{"mvp", m4}, {"modelview", m4x8}, {"projection", m4}, {"texture", m4x8}});
+    const StructDecl* set = BuiltinStruct("glstate_matrix_set", {{"mvp", m4},
+                                                                 {"modelview", m4x8},
+                                                                 {"projection", m4},
+                                                                 {"texture", m4x8},
+                                                                 {"program", m4x8},
+                                                                 {"palette", m4x8}});
     const StructDecl* matrix = BuiltinStruct("glstate_matrix", {{"mvp", m4},
                                                                 {"modelview", m4x8},
                                                                 {"projection", m4},
                                                                 {"texture", m4x8},
+                                                                {"program", m4x8},
+                                                                {"palette", m4x8},
                                                                 {"inverse", StructType(set)},
                                                                 {"transpose", StructType(set)},
                                                                 {"invtrans", StructType(set)}});
@@ -226,18 +236,43 @@ class Checker {
                                                               {"attenuation", v4},
                                                               {"half", v4},
                                                               {"spot", StructType(spot)}});
-    const StructDecl* lightmodel = BuiltinStruct("glstate_lightmodel", {{"ambient", v4}, {"scenecolor", v4}});
-    const StructDecl* material = BuiltinStruct(
-        "glstate_material", {{"ambient", v4}, {"diffuse", v4}, {"specular", v4}, {"emission", v4}, {"shininess", v4}});
+    const StructDecl* side = BuiltinStruct("glstate_lightmodel_side", {{"scenecolor", v4}});
+    const StructDecl* lightmodel = BuiltinStruct(
+        "glstate_lightmodel",
+        {{"ambient", v4}, {"scenecolor", v4}, {"front", StructType(side)}, {"back", StructType(side)}});
+    const std::vector<std::pair<std::string, Type>> materialFields = {
+        {"ambient", v4}, {"diffuse", v4}, {"specular", v4}, {"emission", v4}, {"shininess", v4}};
+    const StructDecl* materialSide = BuiltinStruct("glstate_material_side", materialFields);
+    std::vector<std::pair<std::string, Type>> materialAll = materialFields;
+    materialAll.push_back({"front", StructType(materialSide)});
+    materialAll.push_back({"back", StructType(materialSide)});
+    const StructDecl* material = BuiltinStruct("glstate_material", materialAll);
     const StructDecl* fog = BuiltinStruct("glstate_fog", {{"color", v4}, {"params", v4}});
-    const StructDecl* lightprod =
-        BuiltinStruct("glstate_lightprod", {{"ambient", v4}, {"diffuse", v4}, {"specular", v4}});
+    const std::vector<std::pair<std::string, Type>> productFields = {
+        {"ambient", v4}, {"diffuse", v4}, {"specular", v4}};
+    const StructDecl* productSide = BuiltinStruct("glstate_lightprod_side", productFields);
+    std::vector<std::pair<std::string, Type>> productAll = productFields;
+    productAll.push_back({"front", StructType(productSide)});
+    productAll.push_back({"back", StructType(productSide)});
+    const StructDecl* lightprod = BuiltinStruct("glstate_lightprod", productAll);
+    const StructDecl* planes = BuiltinStruct("glstate_texgen_planes", {{"s", v4}, {"t", v4}, {"r", v4}, {"q", v4}});
+    const StructDecl* texgen =
+        BuiltinStruct("glstate_texgen", {{"eye", StructType(planes)}, {"object", StructType(planes)}});
+    const StructDecl* clip = BuiltinStruct("glstate_clip", {{"plane", v4}});
+    const StructDecl* point = BuiltinStruct("glstate_point", {{"size", v4}, {"attenuation", v4}});
+    const StructDecl* texenv = BuiltinStruct("glstate_texenv", {{"color", v4}});
+    const StructDecl* depth = BuiltinStruct("glstate_depth", {{"range", v4}});
     const StructDecl* state = BuiltinStruct("glstate", {{"matrix", StructType(matrix)},
                                                         {"light", Type::Array(StructType(light), 8)},
                                                         {"lightmodel", StructType(lightmodel)},
                                                         {"material", StructType(material)},
                                                         {"fog", StructType(fog)},
-                                                        {"lightprod", Type::Array(StructType(lightprod), 8)}});
+                                                        {"lightprod", Type::Array(StructType(lightprod), 8)},
+                                                        {"texgen", Type::Array(StructType(texgen), 8)},
+                                                        {"clip", Type::Array(StructType(clip), 6)},
+                                                        {"point", StructType(point)},
+                                                        {"texenv", Type::Array(StructType(texenv), 8)},
+                                                        {"depth", StructType(depth)}});
     m_unit.glstate = std::make_unique<VarDecl>();
     VarDecl& v = *m_unit.glstate;
     v.sName = "glstate";
@@ -355,14 +390,45 @@ class Checker {
     return nullptr;
   }
 
-  void CheckFunction(FunctionDecl& f) {
+  void CheckFunction(FunctionDecl& f, bool bEntry) {
     m_pFunction = &f;
     m_scopes.emplace_back();
     for (auto& p : f.params) Declare(*p);
     // The body's outer block shares the parameters' scope.
-    for (auto& s : f.body->block) CheckStmt(*s);
+    for (auto& s : f.body->block)
+      if (!bEntry || !SetsSamplerAlias(*s)) CheckStmt(*s);
     m_scopes.pop_back();
     m_pFunction = nullptr;
+  }
+
+  // "g = s;" at the top of the entry, for a global sampler g (or a struct
+  // that holds samplers) and a uniform s: GLSL cannot assign samplers, so g
+  // names s everywhere.
+  bool SetsSamplerAlias(Stmt& s) {
+    if (s.kind != StmtKind::EXPRESSION || s.expr->kind != ExprKind::ASSIGN || s.expr->sName != "=") return false;
+    Expr& l = *s.expr->operands[0];
+    VarDecl* v = l.kind == ExprKind::NAME ? Lookup(l.sName) : nullptr;
+    if (!v || v->storage != Storage::GLOBAL || !v->type.HoldsSampler() || v->pAlias || v->bWritten) return false;
+    std::unique_ptr<Expr>& r = s.expr->operands[1];
+    CheckExpr(r);
+    if (r->type != v->type || !IsUniformSampler(*r)) return false;
+    v->pAlias = r.get();
+    v->bWritten = true;
+    m_info.Unite(v->iSamplerClass, SamplerClassOf(*r));
+    s.kind = StmtKind::EMPTY;
+    return true;
+  }
+
+  static bool IsUniformSampler(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::NAME: return e.pVar && (e.pVar->bUniform || e.pVar->storage == Storage::PARAMETER) && !e.pVar->pAlias;
+      case ExprKind::MEMBER: return e.iField >= 0 && IsUniformSampler(*e.operands[0]);
+      case ExprKind::INDEX: {
+        std::vector<double> v;
+        return EvaluateConstant(*e.operands[1], v) && IsUniformSampler(*e.operands[0]);
+      }
+      default: return false;
+    }
   }
 
   // --- statements ----------------------------------------------------------
@@ -698,7 +764,7 @@ class Checker {
       }
       size_t n = e.matrixElements.size();
       e.type = n == 1 ? Type::Scalar(base.base) : Type::Vector(base.base, static_cast<int>(n));
-      e.bLvalue = e.operands[0]->bLvalue && n == 1;
+      e.bLvalue = e.operands[0]->bLvalue && n == 1 && base.base == BaseType::FLOAT;
       return;
     }
     Error(e.loc, TypeName(base) + " has no field \"" + e.sName + "\"");
@@ -735,7 +801,9 @@ class Checker {
       return SetError(e);
     }
     Convert(e.operands[1], Type::Scalar(BaseType::INT), "the index");
-    e.bLvalue = e.operands[0]->bLvalue;
+    // Int and bool matrices are held as float matrices: their rows are
+    // read as ints or bools, never written alone.
+    e.bLvalue = e.operands[0]->bLvalue && !(base.IsMatrix() && base.base != BaseType::FLOAT);
   }
 
   int SamplerClassOf(const Expr& e) {
@@ -1169,6 +1237,10 @@ class Checker {
       std::string sWhy = "the left side of " + e.sName + " cannot be assigned to";
       if (l.kind == ExprKind::NAME && l.pVar && l.pVar->bConst)
         sWhy = "the constant \"" + l.sName + "\" cannot be assigned to";
+      if ((l.kind == ExprKind::INDEX || l.kind == ExprKind::MEMBER) && l.operands[0]->type.IsMatrix() &&
+          l.operands[0]->type.base != BaseType::FLOAT)
+        sWhy = "a row or element of the " + TypeName(l.operands[0]->type) +
+               " matrix cannot be assigned to alone; assign the whole matrix";
       Error(e.loc, sWhy);
       return SetError(e);
     }

@@ -116,8 +116,9 @@ class Emitter {
       VarDecl& v = const_cast<VarDecl&>(*g);
       std::string base = (v.bUniform ? "c_" : "g_") + v.sName;
       v.sGlslName = Unique(base, used);
-      // A uniform that the program writes: its copy is a global of its own.
-      if (v.bUniform && v.bWritten) {
+      // A uniform that the program writes: its copy is a global of its own
+      // (samplers name the uniform that they are set to instead).
+      if (v.bUniform && v.bWritten && !v.pAlias) {
         v.sUniformName = v.sGlslName;
         v.sGlslName = Unique("g_" + v.sName, used);
       }
@@ -190,19 +191,54 @@ class Emitter {
 
   // The GLSL type without array brackets; iSamplerClass tells shadow samplers.
   std::string GlslType(const Type& t, int iSamplerClass = -1) {
-    if (t.IsArray()) return GlslType(*t.pElement, iSamplerClass);
+    if (t.IsArray()) return t.pElement->IsArray() ? ArrayWrapper(*t.pElement) : GlslType(*t.pElement, iSamplerClass);
     if (t.IsStruct()) return t.pStruct->sGlslName;
     if (t.IsSampler())
       return SamplerName(t.base == BaseType::SAMPLER ? m_info.Kind(iSamplerClass) : t.base,
                          m_info.IsShadow(iSamplerClass));
     if (t.IsVoid()) return "void";
+    // Matrices of every base type are held as float matrices; those of one
+    // row or one column as float vectors (a float for float1x1).
+    if (t.IsMatrix() && IsThin(t)) return VecName(BaseType::FLOAT, t.iRows * t.iCols);
     if (t.IsMatrix())
       return t.iRows == t.iCols ? "mat" + std::to_string(t.iRows)
                                 : "mat" + std::to_string(t.iRows) + "x" + std::to_string(t.iCols);
     return VecName(t.base, t.iCols);
   }
 
+  static bool IsThin(const Type& t) { return t.IsMatrix() && (t.iRows == 1 || t.iCols == 1); }
+
+  // Element (r, c) of a matrix value s as it is held: a float.
+  static std::string ElementOf(const std::string& s, const Type& t, int r, int c) {
+    if (t.IsScalar() || (IsThin(t) && t.iRows * t.iCols == 1)) return s;
+    if (t.IsVector()) return s + "[" + std::to_string(r > c ? r : c) + "]";
+    if (t.iRows == 1) return s + "[" + std::to_string(c) + "]";
+    if (t.iCols == 1) return s + "[" + std::to_string(r) + "]";
+    return s + "[" + std::to_string(r) + "][" + std::to_string(c) + "]";
+  }
+
+  // A number of base type from, as the float that a matrix of base type to
+  // holds: ints truncated, bools 0 or 1.
+  static std::string HeldElement(const std::string& s, BaseType from, BaseType to) {
+    if (to == BaseType::BOOL) return from == BaseType::BOOL ? "float(" + s + ")" : "float(" + s + " != 0.0)";
+    if (to == BaseType::INT && from == BaseType::FLOAT) return "float(int(" + s + "))";
+    return from == BaseType::FLOAT ? s : "float(" + s + ")";
+  }
+
   static std::string ArraySuffix(const Type& t) { return t.IsArray() ? "[" + std::to_string(t.iArraySize) + "]" : ""; }
+
+  // GLSL 1.20 has no arrays of arrays: an array whose elements are arrays
+  // holds structs of one field, e, the inner array.
+  std::string ArrayWrapper(const Type& inner) {
+    std::string key = TypeName(inner);
+    auto it = m_arrayWrappers.find(key);
+    if (it != m_arrayWrappers.end()) return it->second;
+    std::string field = Declarator(inner, "e");
+    std::string name = "cg_array" + std::to_string(m_arrayWrappers.size());
+    m_arrayWrappers[key] = name;
+    m_structs += "struct " + name + " { " + field + "; };\n";
+    return name;
+  }
 
   std::string Declarator(const Type& t, const std::string& sName, int iSamplerClass = -1) {
     return GlslType(t, iSamplerClass) + " " + sName + ArraySuffix(t);
@@ -225,9 +261,12 @@ class Emitter {
 
   void EmitStructs() {
     for (const auto& s : m_unit.structs) {
-      Line(m_structs, s->loc, "struct " + s->sGlslName + " {");
+      // The fields first: they may add the structs of arrays of arrays.
+      std::string fields;
       for (const StructField& f : s->fields)
-        Line(m_structs, f.loc, "  " + Declarator(f.type, "f_" + f.sName, f.iSamplerClass) + ";");
+        Line(fields, f.loc, "  " + Declarator(f.type, "f_" + f.sName, f.iSamplerClass) + ";");
+      Line(m_structs, s->loc, "struct " + s->sGlslName + " {");
+      m_structs += fields;
       Line(m_structs, s->loc, "};");
     }
   }
@@ -273,7 +312,8 @@ class Emitter {
       m_params.push_back(p);
       for (int i = 0; i < t.iArraySize; ++i) {
         std::string ix = "[" + std::to_string(i) + "]";
-        AddParameters(sName + ix, sGlsl.empty() ? sGlsl : sGlsl + ix, *t.pElement, bUniform,
+        std::string inner = t.pElement->IsArray() ? ix + ".e" : ix;
+        AddParameters(sName + ix, sGlsl.empty() ? sGlsl : sGlsl + inner, *t.pElement, bUniform,
                       iTexUnit >= 0 ? iTexUnit + i : -1, sSemantic, loc, iSamplerClass);
       }
       return;
@@ -566,16 +606,39 @@ class Emitter {
     std::string target = GlslType(to);
     if (from.IsScalar()) {
       if (to.IsMatrix()) {
-        std::vector<std::string> cols(to.iRows, "vec" + std::to_string(to.iCols) + "(" + s + ")");
+        std::string x = HeldElement(s, from.base, to.base);
+        if (IsThin(to)) return target + "(" + x + ")";
+        std::vector<std::string> cols(to.iRows, "vec" + std::to_string(to.iCols) + "(" + x + ")");
         return target + "(" + Join(cols) + ")";
       }
       return target + "(" + s + ")";
     }
+    if (from.IsMatrix() && to.IsMatrix()) return MatrixConversion(s, from, to);
+    if (IsThin(to) && from.IsVector()) return from.base == BaseType::FLOAT ? s : target + "(" + s + ")";
     if (from.IsMatrix()) return target + "(" + s + ")";
     std::string v = s;
     if (to.iCols < from.iCols) v = s + "." + std::string("xyzw").substr(0, to.iCols);
     if (from.base == to.base) return v;
     return target + "(" + v + ")";
+  }
+
+  // A matrix as a matrix of another shape or base type. Ints and bools are
+  // held as floats already, so only narrowing to them changes the numbers.
+  std::string MatrixConversion(const std::string& s, const Type& from, const Type& to) {
+    bool bSameNumbers = from.base == to.base || to.base == BaseType::FLOAT ||
+                        (from.base == BaseType::BOOL && to.base == BaseType::INT);
+    bool bSameShape = from.iRows == to.iRows && from.iCols == to.iCols;
+    if (bSameNumbers && bSameShape) return s;
+    if (bSameNumbers && !IsThin(from) && !IsThin(to)) return GlslType(to) + "(" + s + ")";
+    std::string F = GlslType(from), T = GlslType(to);
+    std::string name = "cg_convert_" + TypeName(from) + "_" + TypeName(to);
+    return AddHelper(name, [&] {
+             std::vector<std::string> parts;
+             for (int r = 0; r < to.iRows; ++r)
+               for (int c = 0; c < to.iCols; ++c) parts.push_back(HeldElement(ElementOf("m", from, r, c), BaseType::FLOAT, to.base));
+             return T + " " + name + "(" + F + " m) { return " + T + "(" + Join(parts) + "); }\n";
+           }) +
+           "(" + s + ")";
   }
 
   std::string E(const Expr& e) {
@@ -586,13 +649,15 @@ class Emitter {
       case ExprKind::NAME:
         if (e.pVar && e.pVar == m_unit.glstate.get()) return GlState(e);
         if (e.pVar && IsSamplerAlias(*e.pVar)) return E(*e.pVar->init);
+        if (e.pVar && e.pVar->pAlias) return E(*e.pVar->pAlias);
         return e.pVar ? e.pVar->sGlslName : "l_" + e.sName;
       case ExprKind::MEMBER:
         if (RootedAtGlState(e)) return GlState(e);
         return Member(e);
       case ExprKind::INDEX:
         if (RootedAtGlState(e)) return GlState(e);
-        return E(*e.operands[0]) + "[" + E(*e.operands[1]) + "]";
+        if (e.operands[0]->type.IsMatrix()) return MatrixRow(e);
+        return E(*e.operands[0]) + "[" + E(*e.operands[1]) + "]" + (e.type.IsArray() ? ".e" : "");
       case ExprKind::CALL:
         if (e.bIntrinsic) return IntrinsicCall(e);
         if (e.iVariant == VARIANT_OUT_CONVERSION) return ConvertingCall(e);
@@ -744,12 +809,17 @@ class Emitter {
         const Expr* ix = indices.back();
         while (ix->kind == ExprKind::CONVERT) ix = ix->operands[0].get();
         if (ix->kind != ExprKind::INT_LITERAL || ix->iValue != 0) {
-          Error(e.loc, "only glstate.matrix.modelview[0] is available");
+          Error(e.loc, "glstate.matrix.modelview[n] is available for n = 0 only: GLSL has no vertex-blend matrices");
           return "gl_ModelViewMatrix";
         }
         return "gl_ModelViewMatrix" + variant;
       }
       if (which == "texture" && bIndexed) return "gl_TextureMatrix" + variant + "[" + index(indices.size() - 1) + "]";
+      if (which == "program" || which == "palette") {
+        Error(e.loc, "glstate.matrix." + which +
+                         "[n] is not available: GLSL has no program or palette matrices of the ARB profiles");
+        return "mat4(1.0)";
+      }
       return fail();
     }
     if (n == 3 && path[0] == "light" && path[1] == "[]") {
@@ -771,15 +841,42 @@ class Emitter {
       if (path[1] == "scenecolor") return "gl_FrontLightModelProduct.sceneColor";
       return fail();
     }
-    if (n == 2 && path[0] == "material") {
-      if (path[1] == "shininess") return "vec4(gl_FrontMaterial.shininess, 0.0, 0.0, 1.0)";
-      return "gl_FrontMaterial." + path[1];
+    if (n == 3 && path[0] == "lightmodel" && path[2] == "scenecolor")
+      return std::string(path[1] == "back" ? "gl_BackLightModelProduct" : "gl_FrontLightModelProduct") + ".sceneColor";
+    // material.x, material.front.x, material.back.x
+    if ((n == 2 || n == 3) && path[0] == "material") {
+      std::string m = n == 3 && path[1] == "back" ? "gl_BackMaterial" : "gl_FrontMaterial";
+      const std::string& f = path[n - 1];
+      if (n == 3 && path[1] != "front" && path[1] != "back") return fail();
+      if (f == "front" || f == "back") return fail();
+      if (f == "shininess") return "vec4(" + m + ".shininess, 0.0, 0.0, 1.0)";
+      return m + "." + f;
     }
+    if (n == 4 && path[0] == "texgen" && path[1] == "[]" && (path[2] == "eye" || path[2] == "object")) {
+      std::string plane = path[3];
+      for (char& ch : plane) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return std::string(path[2] == "eye" ? "gl_EyePlane" : "gl_ObjectPlane") + plane + "[" + index(0) + "]";
+    }
+    if (n == 3 && path[0] == "clip" && path[1] == "[]" && path[2] == "plane") return "gl_ClipPlane[" + index(0) + "]";
+    if (n == 2 && path[0] == "point") {
+      if (path[1] == "size")
+        return "vec4(gl_Point.size, gl_Point.sizeMin, gl_Point.sizeMax, gl_Point.fadeThresholdSize)";
+      return "vec4(gl_Point.distanceConstantAttenuation, gl_Point.distanceLinearAttenuation, "
+             "gl_Point.distanceQuadraticAttenuation, 1.0)";
+    }
+    if (n == 3 && path[0] == "texenv" && path[1] == "[]" && path[2] == "color")
+      return "gl_TextureEnvColor[" + index(0) + "]";
+    if (n == 2 && path[0] == "depth" && path[1] == "range")
+      return "vec4(gl_DepthRange.near, gl_DepthRange.far, gl_DepthRange.diff, 1.0)";
     if (n == 2 && path[0] == "fog") {
       if (path[1] == "color") return "gl_Fog.color";
       return "vec4(gl_Fog.density, gl_Fog.start, gl_Fog.end, gl_Fog.scale)";
     }
-    if (n == 3 && path[0] == "lightprod" && path[1] == "[]") return "gl_FrontLightProduct[" + index(0) + "]." + path[2];
+    if (n == 3 && path[0] == "lightprod" && path[1] == "[]" && path[2] != "front" && path[2] != "back")
+      return "gl_FrontLightProduct[" + index(0) + "]." + path[2];
+    if (n == 4 && path[0] == "lightprod" && path[1] == "[]")
+      return std::string(path[2] == "back" ? "gl_BackLightProduct[" : "gl_FrontLightProduct[") + index(0) + "]." +
+             path[3];
     return fail();
   }
 
@@ -790,15 +887,27 @@ class Emitter {
   }
   static Type WithBool(const Type& t) { return WithBase(t, BaseType::BOOL); }
 
+  // M[i]: row i, in the matrix's base type.
+  std::string MatrixRow(const Expr& e) {
+    const Type& m = e.operands[0]->type;
+    std::string s = E(*e.operands[0]);
+    std::string row;
+    if (m.iRows == 1)
+      row = s;  // the only row
+    else
+      row = s + "[" + E(*e.operands[1]) + "]";
+    if (m.base == BaseType::FLOAT) return row;
+    return GlslType(e.type) + "(" + row + ")";
+  }
+
   std::string Member(const Expr& e) {
     const Expr& base = *e.operands[0];
     std::string b = E(base);
     if (e.iField >= 0) return b + ".f_" + e.sName;
     if (!e.matrixElements.empty()) {
       std::vector<std::string> parts;
-      for (auto& rc : e.matrixElements)
-        parts.push_back(b + "[" + std::to_string(rc.first) + "][" + std::to_string(rc.second) + "]");
-      if (parts.size() == 1) return parts[0];
+      for (auto& rc : e.matrixElements) parts.push_back(ElementOf(b, base.type, rc.first, rc.second));
+      if (parts.size() == 1 && base.type.base == BaseType::FLOAT) return parts[0];
       return GlslType(e.type) + "(" + Join(parts) + ")";
     }
     if (base.type.IsScalar()) {
@@ -812,7 +921,12 @@ class Emitter {
 
   std::string Construct(const Expr& e) {
     const Type& t = e.type;
-    if (t.IsArray()) return GlslType(t) + ArraySuffix(t) + "(" + Join(Operands(e)) + ")";
+    if (t.IsArray()) {
+      std::vector<std::string> parts = Operands(e);
+      if (t.pElement->IsArray())
+        for (std::string& p : parts) p = ArrayWrapper(*t.pElement) + "(" + p + ")";
+      return GlslType(t) + ArraySuffix(t) + "(" + Join(parts) + ")";
+    }
     if (e.operands.size() == 1 && e.operands[0]->type == t) return E(*e.operands[0]);
     if (t.IsMatrix() && e.operands.size() == 1 && e.operands[0]->type.IsScalar()) {
       return Conversion(E(*e.operands[0]), e.operands[0]->type, t);
@@ -834,7 +948,29 @@ class Emitter {
     const std::string& op = e.sName;
     std::string a = E(*e.operands[0]), b = E(*e.operands[1]);
     const Type& t = e.operands[0]->type;
-    if (op == "*" && t.IsMatrix()) return "matrixCompMult(" + a + ", " + b + ")";
+    if (op == "*" && t.IsMatrix() && !IsThin(t)) return "matrixCompMult(" + a + ", " + b + ")";
+    if ((op == "%" || (op == "/" && t.base != BaseType::FLOAT)) && t.IsMatrix() && !IsThin(t)) {
+      // Row by row, with the vector forms.
+      std::string name = "cg_" + std::string(op == "%" ? "mod" : "div") + "_" + TypeName(t);
+      std::string f = AddHelper(name, [&] {
+        std::vector<std::string> rows;
+        Type fr = Type::Vector(BaseType::FLOAT, t.iCols);
+        for (int r = 0; r < t.iRows; ++r) {
+          std::string x = "a[" + std::to_string(r) + "]", y = "b[" + std::to_string(r) + "]";
+          std::string v = op == "%" ? Helper2("fmod", fr) + "(" + x + ", " + y + ")"
+                                    : HelperUnary("trunc", fr) + "(" + x + " / " + y + ")";
+          rows.push_back(v);
+        }
+        std::string T = GlslType(t);
+        return T + " " + name + "(" + T + " a, " + T + " b) { return " + T + "(" + Join(rows) + "); }\n";
+      });
+      return f + "(" + a + ", " + b + ")";
+    }
+    if (op == "/" && IsThin(t) && t.base != BaseType::FLOAT) {
+      Type f = Type::Vector(BaseType::FLOAT, t.iRows * t.iCols);
+      if (f.iCols == 1) f = Type::Scalar(BaseType::FLOAT);
+      return HelperUnary("trunc", f) + "(" + a + " / " + b + ")";
+    }
     if (op == "%") {
       Type f = t;
       f.base = BaseType::FLOAT;
@@ -918,6 +1054,27 @@ class Emitter {
   }
 
   static constexpr const char* FLT_LIMIT = "3.402823466e38";
+
+  // mul with a matrix of one row or column: element by element. A vector
+  // is a row on the left and a column on the right.
+  std::string ThinProduct(const Type& a, const Type& b, const Type& r) {
+    std::string name = "cg_mul_" + TypeName(a) + "_" + TypeName(b);
+    return AddHelper(name, [&] {
+      int rows = a.IsMatrix() ? a.iRows : 1, inner = a.IsMatrix() ? a.iCols : a.Components();
+      int cols = b.IsMatrix() ? b.iCols : 1;
+      std::vector<std::string> parts;
+      for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) {
+          std::string sum;
+          for (int k = 0; k < inner; ++k)
+            sum += (k ? " + " : "") + ElementOf("a", a, i, k) + " * " + ElementOf("b", b, k, j);
+          parts.push_back(sum);
+        }
+      std::string R = GlslType(r);
+      return R + " " + name + "(" + GlslType(a) + " a, " + GlslType(b) + " b) { return " + R + "(" + Join(parts) +
+             "); }\n";
+    });
+  }
 
   // frexp: the mantissa in [0.5, 1) and the exponent; zero gives zeros.
   std::string Frexp(const Type& t) {
@@ -1099,6 +1256,15 @@ class Emitter {
         Type ft = WithBase(e.type, BaseType::FLOAT);
         return Conversion(Componentwise(e.intrinsic, f, ft), ft, e.type);
       }
+      if (e.iVariant == VARIANT_MATRIX_ROWS && IsThin(e.type)) {
+        // Held as a vector: the vector form, scalars widened.
+        Type v = Type::Vector(BaseType::FLOAT, e.type.iRows * e.type.iCols);
+        if (v.iCols == 1) v = Type::Scalar(BaseType::FLOAT);
+        std::vector<std::string> w;
+        for (size_t i = 0; i < a.size(); ++i)
+          w.push_back(e.operands[i]->type.IsMatrix() ? a[i] : Conversion(a[i], Type::Scalar(BaseType::FLOAT), v));
+        return Componentwise(e.intrinsic, w, v);
+      }
       if (e.iVariant == VARIANT_MATRIX_ROWS) return call(MatrixRows(e));
       std::string c = Componentwise(e.intrinsic, a, t0);
       if (!c.empty()) return c;
@@ -1114,12 +1280,14 @@ class Emitter {
       case Intrinsic::CROSS: return call("cross");
       case Intrinsic::MUL: {
         const Type& t1 = e.operands[1]->type;
+        if (IsThin(t0) || IsThin(t1) || IsThin(e.type)) return call(ThinProduct(t0, t1, e.type));
         if (t0.IsMatrix() || t1.IsMatrix()) return "(" + a[1] + " * " + a[0] + ")";
         if (t0.IsScalar()) return "(" + a[0] + " * " + a[1] + ")";
         return call("dot");
       }
-      case Intrinsic::TRANSPOSE: return call("transpose");
-      case Intrinsic::DETERMINANT: return call(Determinant(t0.iRows));
+      // A thin matrix and its transpose are held alike.
+      case Intrinsic::TRANSPOSE: return IsThin(t0) ? a[0] : call("transpose");
+      case Intrinsic::DETERMINANT: return t0.iRows == 1 ? a[0] : call(Determinant(t0.iRows));
       case Intrinsic::ANY: return t0.IsScalar() ? a[0] : call("any");
       case Intrinsic::ALL: return t0.IsScalar() ? a[0] : call("all");
       case Intrinsic::LIT: return call(Lit());
@@ -1554,7 +1722,8 @@ class Emitter {
   std::set<std::string> m_extensions;
   std::set<std::string> m_helperNames;
   std::string m_structs, m_uniforms, m_globals, m_helpers, m_prototypes, m_functions, m_callHelpers, m_main;
-  std::map<std::string, std::string> m_builtHelpers;  // the text of a built function after its name, and its name
+  std::map<std::string, std::string> m_builtHelpers;
+  std::map<std::string, std::string> m_arrayWrappers;  // the structs of arrays of arrays, by the inner type's name  // the text of a built function after its name, and its name
   std::string* m_pOut = nullptr;
   int m_depth = 0;
   int m_iSwitches = 0;

@@ -104,6 +104,16 @@ void Upload(const CgParameterObject& p) {
   if (info.cls == cg::ParamClass::MATRIX) {
     // Row-major Cg data is the column-major layout of the transposed GLSL matrix.
     int r = info.iRows, c = info.iCols;
+    // One row or one column: held as a vector.
+    if (r == 1 || c == 1) {
+      switch (r * c) {
+        case 1: glProgramUniform1fv(g, p.iLocation, 1, p.values); break;
+        case 2: glProgramUniform2fv(g, p.iLocation, 1, p.values); break;
+        case 3: glProgramUniform3fv(g, p.iLocation, 1, p.values); break;
+        default: glProgramUniform4fv(g, p.iLocation, 1, p.values); break;
+      }
+      return;
+    }
     if (r == 2 && c == 2)
       glProgramUniformMatrix2fv(g, p.iLocation, 1, GL_FALSE, p.values);
     else if (r == 3 && c == 3)

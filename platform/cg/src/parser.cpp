@@ -33,7 +33,6 @@ const std::map<std::string, Type>& BuiltinTypes() {
       m[s] = Type::Scalar(b.second);
       m[s + "1"] = Type::Scalar(b.second);
       for (int n = 2; n <= 4; ++n) m[s + std::to_string(n)] = Type::Vector(b.second, n);
-      // GLSL has float matrices only; int and bool matrices are rejected.
       for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c) m[s + std::to_string(r) + "x" + std::to_string(c)] = Type::Matrix(b.second, r, c);
     }
@@ -267,14 +266,6 @@ class Parser {
       }
       ++m_pos;
     }
-    if (t.IsMatrix() && t.base != BaseType::FLOAT) {
-      Fail(loc, "int and bool matrices are not supported");
-      return Type::Error();
-    }
-    if (t.IsMatrix() && (t.iRows == 1 || t.iCols == 1)) {
-      Fail(loc, "matrix type " + s + " with a single row or column is not supported");
-      return Type::Error();
-    }
     return t;
   }
 
@@ -326,14 +317,20 @@ class Parser {
   }
 
   // [N] suffixes of a declarator; an empty [] is sized by the initializer.
+  // [N][M]... after a declarator: arrays of arrays, the first size the
+  // outer one. When the first is empty, t gets the element type and the
+  // initializer sizes the outer array.
   bool ParseArraySuffix(Type& t, bool& bUnsized) {
     bUnsized = false;
-    if (!Is("[")) return true;
-    SourceLoc loc = Loc();
-    ++m_pos;
-    if (Accept("]")) {
-      bUnsized = true;
-    } else {
+    std::vector<int> sizes;
+    int64_t total = 1;
+    while (Is("[")) {
+      SourceLoc loc = Loc();
+      ++m_pos;
+      if (sizes.empty() && !bUnsized && Accept("]")) {
+        bUnsized = true;
+        continue;
+      }
       std::unique_ptr<Expr> size = ParseAssignment();
       if (m_bFailed) return false;
       int64_t n;
@@ -341,17 +338,15 @@ class Parser {
         Fail(loc, "the array size must be an integer constant");
         return false;
       }
-      if (n <= 0 || n > 65536) {
+      total *= n > 0 ? n : 1;
+      if (n <= 0 || total > 65536) {
         Fail(loc, "the array size " + std::to_string(n) + " is out of range");
         return false;
       }
       if (!Expect("]")) return false;
-      t = Type::Array(t, static_cast<int>(n));
+      sizes.push_back(static_cast<int>(n));
     }
-    if (Is("[")) {
-      Fail(Loc(), "arrays of arrays are not supported");
-      return false;
-    }
+    for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) t = Type::Array(t, *it);
     return true;
   }
 
@@ -548,7 +543,7 @@ class Parser {
           Fail(v->loc, "the array \"" + v->sName + "\" needs a size or an initializer list");
           return;
         }
-        v->type = Type::Array(base, static_cast<int>(v->init->operands.size()));
+        v->type = Type::Array(v->type, static_cast<int>(v->init->operands.size()));
       }
       v->storage = storage;
       v->bUniform = q.bUniform;
