@@ -163,11 +163,11 @@ struct VarDecl {
 
   // Filled in by the checker and the emitter.
   std::string sGlslName;
-  std::string sUniformName;  // a uniform that the program writes: the uniform its copy sGlslName starts from
-  int iSamplerClass = -1;    // samplers: the class of samplers that must agree on shadow lookups
-  bool bWritten = false;     // assigned to, or passed as an out or inout argument
+  std::string sUniformName;      // a uniform that the program writes: the uniform its copy sGlslName starts from
+  int iSamplerClass = -1;        // samplers: the class of samplers that must agree on shadow lookups
+  bool bWritten = false;         // assigned to, or passed as an out or inout argument
   const Expr* pAlias = nullptr;  // a global sampler that the entry sets: the uniform sampler it names
-  bool bRead = false;        // named anywhere in an expression
+  bool bRead = false;            // named anywhere in an expression
 };
 
 struct StructField {
@@ -216,7 +216,7 @@ struct Stmt {
   std::unique_ptr<Stmt> init;                   // FOR
   std::unique_ptr<Stmt> body;                   // IF then, loops
   std::unique_ptr<Stmt> elseBody;               // IF
-  int64_t iLabel = 0;                            // CASE: the label's value
+  int64_t iLabel = 0;                           // CASE: the label's value
 };
 
 struct FunctionDecl {
@@ -235,8 +235,8 @@ struct FunctionDecl {
   std::string sGlslName;
   bool bUsesDiscard = false;
   bool bUsesDerivatives = false;
-  SourceLoc fragmentOnlyLoc;  // the first fragment-only operation
-  std::string sFragmentOnly;  // its name
+  SourceLoc fragmentOnlyLoc;           // the first fragment-only operation
+  std::string sFragmentOnly;           // its name
   std::vector<VarDecl*> staticLocals;  // static locals that are not constant: kept for the whole program
 };
 

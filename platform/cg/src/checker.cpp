@@ -69,8 +69,10 @@ Type WithBase(const Type& t, BaseType b) {
 int ShapeCost(const Type& from, const Type& to) {
   if (from.iRows == to.iRows && from.iCols == to.iCols) return 0;
   // A matrix of one row or column and the vector of its numbers.
-  bool bThin = (from.IsMatrix() && (from.iRows == 1 || from.iCols == 1)) != (to.IsMatrix() && (to.iRows == 1 || to.iCols == 1));
-  if (bThin && !from.IsScalar() && !to.IsScalar() && from.Components() == to.Components() && (!from.IsMatrix() || !to.IsMatrix()))
+  bool bThin =
+      (from.IsMatrix() && (from.iRows == 1 || from.iCols == 1)) != (to.IsMatrix() && (to.iRows == 1 || to.iCols == 1));
+  if (bThin && !from.IsScalar() && !to.IsScalar() && from.Components() == to.Components() &&
+      (!from.IsMatrix() || !to.IsMatrix()))
     return 1;
   if (from.IsScalar()) return 2;
   if (from.IsVector() && !to.IsMatrix() && to.iCols < from.iCols) return 3;
@@ -237,9 +239,9 @@ class Checker {
                                                               {"half", v4},
                                                               {"spot", StructType(spot)}});
     const StructDecl* side = BuiltinStruct("glstate_lightmodel_side", {{"scenecolor", v4}});
-    const StructDecl* lightmodel = BuiltinStruct(
-        "glstate_lightmodel",
-        {{"ambient", v4}, {"scenecolor", v4}, {"front", StructType(side)}, {"back", StructType(side)}});
+    const StructDecl* lightmodel =
+        BuiltinStruct("glstate_lightmodel",
+                      {{"ambient", v4}, {"scenecolor", v4}, {"front", StructType(side)}, {"back", StructType(side)}});
     const std::vector<std::pair<std::string, Type>> materialFields = {
         {"ambient", v4}, {"diffuse", v4}, {"specular", v4}, {"emission", v4}, {"shininess", v4}};
     const StructDecl* materialSide = BuiltinStruct("glstate_material_side", materialFields);
@@ -421,7 +423,8 @@ class Checker {
 
   static bool IsUniformSampler(const Expr& e) {
     switch (e.kind) {
-      case ExprKind::NAME: return e.pVar && (e.pVar->bUniform || e.pVar->storage == Storage::PARAMETER) && !e.pVar->pAlias;
+      case ExprKind::NAME:
+        return e.pVar && (e.pVar->bUniform || e.pVar->storage == Storage::PARAMETER) && !e.pVar->pAlias;
       case ExprKind::MEMBER: return e.iField >= 0 && IsUniformSampler(*e.operands[0]);
       case ExprKind::INDEX: {
         std::vector<double> v;
@@ -464,8 +467,8 @@ class Checker {
           if (v->bStatic && !v->bConst && m_pFunction) {
             // Kept for the whole program and set once, before the entry runs.
             if (v->init && !UsesOnlyGlobals(*v->init))
-              Error(v->init->loc, "the initial value of the static variable \"" + v->sName +
-                                      "\" may use only globals and constants");
+              Error(v->init->loc,
+                    "the initial value of the static variable \"" + v->sName + "\" may use only globals and constants");
             m_pFunction->staticLocals.push_back(v.get());
           }
           Declare(*v);
@@ -915,8 +918,8 @@ class Checker {
       if (p.type.HoldsSampler()) {
         int a = SamplerClassOf(*e.operands[i]);
         if (!KindsAgree(p.iSamplerClass, a)) {
-          Error(e.operands[i]->loc, "the untyped sampler \"" + p.sName + "\" of \"" + f.sName +
-                                        "\" is given samplers of two kinds");
+          Error(e.operands[i]->loc,
+                "the untyped sampler \"" + p.sName + "\" of \"" + f.sName + "\" is given samplers of two kinds");
           return SetError(e);
         }
         m_info.Unite(p.iSamplerClass, a);
@@ -1256,7 +1259,8 @@ class Checker {
     }
     std::string op = e.sName.substr(0, e.sName.size() - 1);
     if (op == "&" || op == "|" || op == "^" || op == "<<" || op == ">>") {
-      Error(e.loc, "the bitwise operator " + e.sName + " is not supported: the ARB profiles have no integer bit operations");
+      Error(e.loc,
+            "the bitwise operator " + e.sName + " is not supported: the ARB profiles have no integer bit operations");
       return SetError(e);
     }
     Type common;
@@ -1704,7 +1708,8 @@ class Checker {
       Type it = n == 1 ? Type::Scalar(BaseType::INT) : Type::Vector(BaseType::INT, n);
       if (off->type.base == BaseType::FLOAT || !Convert(off, it, std::string("the texel offset of ") + name)) {
         if (off->type.base == BaseType::FLOAT)
-          Error(off->loc, std::string(name) + " needs an " + TypeName(it) + " texel offset, not " + TypeName(off->type));
+          Error(off->loc,
+                std::string(name) + " needs an " + TypeName(it) + " texel offset, not " + TypeName(off->type));
         return SetError(e);
       }
       e.iVariant |= VARIANT_TEX_OFFSET;

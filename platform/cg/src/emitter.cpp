@@ -558,7 +558,8 @@ class Emitter {
     out += Indent() + "do {\n" + body + Indent() + "} while (false);\n";
     if (bContinues) {
       if (!m_breakables.empty() && m_breakables.back() >= 0) {
-        out += Indent() + "if (" + cont + ") { cg_continue" + std::to_string(m_breakables.back()) + " = true; break; }\n";
+        out +=
+            Indent() + "if (" + cont + ") { cg_continue" + std::to_string(m_breakables.back()) + " = true; break; }\n";
         m_switchContinues.insert(m_breakables.back());
       } else {
         out += Indent() + "if (" + cont + ") continue;\n";
@@ -625,19 +626,21 @@ class Emitter {
   // A matrix as a matrix of another shape or base type. Ints and bools are
   // held as floats already, so only narrowing to them changes the numbers.
   std::string MatrixConversion(const std::string& s, const Type& from, const Type& to) {
-    bool bSameNumbers = from.base == to.base || to.base == BaseType::FLOAT ||
-                        (from.base == BaseType::BOOL && to.base == BaseType::INT);
+    bool bSameNumbers =
+        from.base == to.base || to.base == BaseType::FLOAT || (from.base == BaseType::BOOL && to.base == BaseType::INT);
     bool bSameShape = from.iRows == to.iRows && from.iCols == to.iCols;
     if (bSameNumbers && bSameShape) return s;
     if (bSameNumbers && !IsThin(from) && !IsThin(to)) return GlslType(to) + "(" + s + ")";
     std::string F = GlslType(from), T = GlslType(to);
     std::string name = "cg_convert_" + TypeName(from) + "_" + TypeName(to);
-    return AddHelper(name, [&] {
-             std::vector<std::string> parts;
-             for (int r = 0; r < to.iRows; ++r)
-               for (int c = 0; c < to.iCols; ++c) parts.push_back(HeldElement(ElementOf("m", from, r, c), BaseType::FLOAT, to.base));
-             return T + " " + name + "(" + F + " m) { return " + T + "(" + Join(parts) + "); }\n";
-           }) +
+    return AddHelper(name,
+                     [&] {
+                       std::vector<std::string> parts;
+                       for (int r = 0; r < to.iRows; ++r)
+                         for (int c = 0; c < to.iCols; ++c)
+                           parts.push_back(HeldElement(ElementOf("m", from, r, c), BaseType::FLOAT, to.base));
+                       return T + " " + name + "(" + F + " m) { return " + T + "(" + Join(parts) + "); }\n";
+                     }) +
            "(" + s + ")";
   }
 
@@ -739,7 +742,8 @@ class Emitter {
     }
     bool bVoid = f.returnType.IsVoid();
     std::string call = f.sGlslName + "(" + args + ")";
-    std::string body = "(" + params + ") {" + pre + (bVoid ? " " + call + ";" : " " + Declarator(f.returnType, "r") + " = " + call + ";") + post +
+    std::string body = "(" + params + ") {" + pre +
+                       (bVoid ? " " + call + ";" : " " + Declarator(f.returnType, "r") + " = " + call + ";") + post +
                        (bVoid ? "" : " return r;") + " }\n";
     auto it = m_builtHelpers.find(body);
     std::string name;
@@ -1233,7 +1237,8 @@ class Emitter {
         std::vector<std::string> args;
         for (size_t i = 0; i < e.operands.size(); ++i) {
           std::string p = "p" + std::to_string(i);
-          args.push_back(e.operands[i]->type.IsMatrix() ? p + "[" + std::to_string(r) + "]" : GlslType(row) + "(" + p + ")");
+          args.push_back(e.operands[i]->type.IsMatrix() ? p + "[" + std::to_string(r) + "]"
+                                                        : GlslType(row) + "(" + p + ")");
         }
         rows.push_back(Componentwise(e.intrinsic, args, row));
       }
@@ -1393,8 +1398,8 @@ class Emitter {
     }
     static const char* const samplerTypes[] = {"", "sampler1D", "sampler2D", "sampler3D", "", "sampler2DRect"};
     static const char* const fetches[] = {
-        "", "texelFetch1D(s, c.x, c.w)", "texelFetch2D(s, c.xy, c.w)", "texelFetch3D(s, c.xyz, c.w)", "",
-        "texelFetch2DRect(s, c.xy)"};
+        "", "texelFetch1D(s, c.x, c.w)", "texelFetch2D(s, c.xy, c.w)", "texelFetch3D(s, c.xyz, c.w)",
+        "", "texelFetch2DRect(s, c.xy)"};
     if (dims == 5) m_extensions.insert("GL_ARB_texture_rectangle");
     std::string name = std::string("cg_") + IntrinsicName(e.intrinsic);
     AddHelper(name, [&] {
@@ -1634,8 +1639,7 @@ class Emitter {
     }
     if (t.IsStruct() && sGivenSemantic.empty()) {
       for (const StructField& f : t.pStruct->fields)
-        WriteOutput(out, sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc,
-                    f.bUsed);
+        WriteOutput(out, sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc, f.bUsed);
       return;
     }
     std::string sSemantic = VaryingSemantic(sGivenSemantic, t, false, bUsed, sWhat, loc);
@@ -1723,11 +1727,12 @@ class Emitter {
   std::set<std::string> m_helperNames;
   std::string m_structs, m_uniforms, m_globals, m_helpers, m_prototypes, m_functions, m_callHelpers, m_main;
   std::map<std::string, std::string> m_builtHelpers;
-  std::map<std::string, std::string> m_arrayWrappers;  // the structs of arrays of arrays, by the inner type's name  // the text of a built function after its name, and its name
+  std::map<std::string, std::string> m_arrayWrappers;  // the structs of arrays of arrays, by the inner type's name  //
+                                                       // the text of a built function after its name, and its name
   std::string* m_pOut = nullptr;
   int m_depth = 0;
   int m_iSwitches = 0;
-  std::vector<int> m_breakables;     // the loops (-1) and switches (their number) around the statement
+  std::vector<int> m_breakables;    // the loops (-1) and switches (their number) around the statement
   std::set<int> m_switchContinues;  // the switches whose bodies continue an enclosing loop
   std::vector<Parameter> m_params;
   std::vector<SourceLoc> m_samplerLocs;

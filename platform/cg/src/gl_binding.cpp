@@ -233,6 +233,20 @@ bool ReadMatrix(GLenum which, double* out) {
 
 }  // namespace
 
+namespace cg {
+
+void ReleaseProgram(CgProgramObject& program) {
+  for (int stage = 0; stage < 2; ++stage) {
+    if (g_binding.bound[stage] != &program) continue;
+    g_binding.bound[stage] = nullptr;
+    if (g_binding.enabled[stage]) glUseProgramStages(g_binding.uPipeline, StageBit(stage), 0);
+  }
+  if (program.bLoaded) glDeleteProgram(program.uGlProgram);
+  program.bLoaded = false;
+}
+
+}  // namespace cg
+
 CGprofile cgGLGetLatestProfile(CGGLenum profile_type) {
   if (profile_type != CG_GL_VERTEX && profile_type != CG_GL_FRAGMENT) {
     cg::RaiseError(CG_INVALID_ENUMERANT_ERROR);

@@ -138,8 +138,7 @@ class Parser {
   bool IsTypeStart(size_t k = 0) const {
     const Token& t = PeekAt(k);
     if (t.kind != TokenKind::IDENTIFIER) return false;
-    return BuiltinTypes().count(t.sText) || m_typeNames.count(t.sText) || t.sText == "struct" ||
-           IsTemplateTypeName(k);
+    return BuiltinTypes().count(t.sText) || m_typeNames.count(t.sText) || t.sText == "struct" || IsTemplateTypeName(k);
   }
 
   // How many tokens the type at k spans; 0 when none starts there.
@@ -684,7 +683,8 @@ class Parser {
   std::unique_ptr<Stmt> ParseDeclarationStatement() {
     auto s = MakeStmt(StmtKind::DECLARATION, Loc());
     Qualifiers q = ParseQualifiers();
-    Type t = Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && IsAt(2, "{") ? ParseStructDefinition() : ParseType();
+    Type t =
+        Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && IsAt(2, "{") ? ParseStructDefinition() : ParseType();
     if (m_bFailed) return s;
     ParseDeclarators(q, t, Storage::LOCAL, &s->decls);
     return s;
