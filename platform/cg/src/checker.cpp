@@ -794,6 +794,10 @@ class Checker {
     } else if (base.IsMatrix()) {
       e.type = Type::Vector(base.base, base.iCols);
       iSize = base.iRows;
+    } else if (base.IsScalar()) {
+      // A float1, as a row of a matrix of one column gives.
+      e.type = base;
+      iSize = 1;
     } else {
       Error(e.loc, TypeName(base) + " cannot be indexed");
       return SetError(e);

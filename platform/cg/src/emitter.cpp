@@ -660,6 +660,7 @@ class Emitter {
       case ExprKind::INDEX:
         if (RootedAtGlState(e)) return GlState(e);
         if (e.operands[0]->type.IsMatrix()) return MatrixRow(e);
+        if (e.operands[0]->type.IsScalar()) return E(*e.operands[0]);
         return E(*e.operands[0]) + "[" + E(*e.operands[1]) + "]" + (e.type.IsArray() ? ".e" : "");
       case ExprKind::CALL:
         if (e.bIntrinsic) return IntrinsicCall(e);
