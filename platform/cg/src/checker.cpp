@@ -141,7 +141,6 @@ class Checker {
   bool Run(const std::string& sEntry) {
     for (auto& s : m_unit.structs) CheckStruct(*s);
     m_scopes.emplace_back();
-    DeclareGlState();
     for (auto& f : m_unit.functions) RegisterFunction(*f);
     for (auto& g : m_unit.globals) CheckGlobal(*g);
     std::unordered_map<const FunctionDecl*, std::vector<Diagnostic>> found;
@@ -189,7 +188,9 @@ class Checker {
   // --- declarations --------------------------------------------------------
 
   // glstate: the OpenGL state that the ARB profiles read, as Cg programs
-  // name it (glstate.matrix.mvp, glstate.light[0].position, ...).
+  // name it (glstate.matrix.mvp, glstate.light[0].position, ...); declared
+  // at its first use, in the outermost scope, unless the program has a
+  // glstate of its own.
   const StructDecl* BuiltinStruct(const char* name, const std::vector<std::pair<std::string, Type>>& fields) {
     auto s = std::make_unique<StructDecl>();
     s->sName = name;
@@ -282,7 +283,7 @@ class Checker {
     v.storage = Storage::GLOBAL;
     v.bConst = true;
     v.sGlslName = "glstate";
-    Declare(v);
+    m_scopes.front()[v.sName] = &v;
   }
 
   void AssignSamplerClass(const Type& t, int& iClass) {
@@ -388,6 +389,10 @@ class Checker {
     for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it) {
       auto f = it->find(s);
       if (f != it->end()) return f->second;
+    }
+    if (s == "glstate" && !m_unit.glstate) {
+      DeclareGlState();
+      return m_unit.glstate.get();
     }
     return nullptr;
   }

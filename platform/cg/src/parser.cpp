@@ -449,16 +449,39 @@ class Parser {
       Fail(Loc(), "a typedef needs an array size");
       return;
     }
-    if (!m_definedHere.insert(sName).second) {
+    if (!DefineHere(sName)) {
       Fail(loc, "redefinition of the type \"" + sName + "\"");
       return;
     }
-    m_typeNames[sName] = t;
+    SetType(sName, t);
     Expect(";");
   }
 
+  // The names that scopes declare, undone at the scope's end.
+  void SetType(const std::string& sName, const Type& t) {
+    auto it = m_typeNames.find(sName);
+    m_typeUndo.push_back({sName, it == m_typeNames.end() ? nullptr : std::make_unique<Type>(it->second)});
+    m_typeNames[sName] = t;
+  }
   // A declared name hides a type of that name for the rest of its scope.
-  void HideType(const std::string& sName) { m_typeNames.erase(sName); }
+  void HideType(const std::string& sName) {
+    auto it = m_typeNames.find(sName);
+    if (it == m_typeNames.end()) return;
+    m_typeUndo.push_back({sName, std::make_unique<Type>(it->second)});
+    m_typeNames.erase(it);
+  }
+  void SetConstInt(const std::string& sName, int64_t v) {
+    auto it = m_constInts.find(sName);
+    m_constUndo.push_back({sName, it == m_constInts.end() ? nullptr : std::make_unique<int64_t>(it->second)});
+    m_constInts[sName] = v;
+  }
+  // False when the current scope already defines a type of that name.
+  bool DefineHere(const std::string& sName) {
+    for (size_t i = m_definedMark; i < m_defined.size(); ++i)
+      if (m_defined[i] == sName) return false;
+    m_defined.push_back(sName);
+    return true;
+  }
 
   Type ParseStructDefinition() {
     Expect("struct");
@@ -507,14 +530,14 @@ class Parser {
     }
     Expect("}");
     if (m_bFailed) return Type::Error();
-    if (!m_definedHere.insert(sName).second) {
+    if (!DefineHere(sName)) {
       Fail(loc, "redefinition of the type \"" + sName + "\"");
       return Type::Error();
     }
     Type t;
     t.base = BaseType::STRUCT;
     t.pStruct = decl.get();
-    m_typeNames[sName] = t;
+    SetType(sName, t);
     m_unit->structs.push_back(std::move(decl));
     return t;
   }
@@ -558,7 +581,7 @@ class Parser {
       }
       int64_t iValue;
       if (q.bConst && v->type.base == BaseType::INT && v->type.IsScalar() && v->init && FoldInt(*v->init, iValue))
-        m_constInts[v->sName] = iValue;
+        SetConstInt(v->sName, iValue);
       if (pLocals) {
         pLocals->push_back(std::move(v));
       } else {
@@ -575,8 +598,7 @@ class Parser {
     f->loc = Cur().loc;
     if (!ExpectIdentifier(f->sName, "a function name")) return;
     // Parameters may hide type names until the end of the body.
-    std::map<std::string, Type> savedTypes = m_typeNames;
-    std::set<std::string> savedDefined = m_definedHere;
+    Scope scope(*this);
     Expect("(");
     if (Is("void") && IsAt(1, ")")) ++m_pos;
     if (!Is(")")) {
@@ -623,8 +645,6 @@ class Parser {
       }
       f->body = ParseBlock();
     }
-    m_typeNames = std::move(savedTypes);
-    m_definedHere = std::move(savedDefined);
     (void)loc;
     m_unit->functions.push_back(std::move(f));
   }
@@ -658,16 +678,32 @@ class Parser {
   // The names that a block declares go out of scope at its end.
   struct Scope {
     Parser& p;
-    std::map<std::string, int64_t> consts;
-    std::map<std::string, Type> types;
-    std::set<std::string> defined;
-    explicit Scope(Parser& parser) : p(parser), consts(p.m_constInts), types(p.m_typeNames), defined(p.m_definedHere) {
-      p.m_definedHere.clear();
+    size_t typeMark, constMark, definedMark, definedSize;
+    explicit Scope(Parser& parser)
+        : p(parser),
+          typeMark(p.m_typeUndo.size()),
+          constMark(p.m_constUndo.size()),
+          definedMark(p.m_definedMark),
+          definedSize(p.m_defined.size()) {
+      p.m_definedMark = p.m_defined.size();
     }
     ~Scope() {
-      p.m_constInts = std::move(consts);
-      p.m_typeNames = std::move(types);
-      p.m_definedHere = std::move(defined);
+      Undo(p.m_typeNames, p.m_typeUndo, typeMark);
+      Undo(p.m_constInts, p.m_constUndo, constMark);
+      p.m_defined.resize(definedSize);
+      p.m_definedMark = definedMark;
+    }
+    template <class T>
+    static void Undo(std::map<std::string, T>& names, std::vector<std::pair<std::string, std::unique_ptr<T>>>& log,
+                     size_t mark) {
+      while (log.size() > mark) {
+        auto& u = log.back();
+        if (u.second)
+          names[u.first] = *u.second;
+        else
+          names.erase(u.first);
+        log.pop_back();
+      }
     }
   };
 
@@ -1077,8 +1113,12 @@ class Parser {
   int m_iOrder = 0;
   bool m_bFailed = false;
   std::map<std::string, Type> m_typeNames;
-  std::set<std::string> m_definedHere;  // the types that the current scope defines
   std::map<std::string, int64_t> m_constInts;
+  // What the names were before the scopes changed them; null for none.
+  std::vector<std::pair<std::string, std::unique_ptr<Type>>> m_typeUndo;
+  std::vector<std::pair<std::string, std::unique_ptr<int64_t>>> m_constUndo;
+  std::vector<std::string> m_defined;  // the types that the open scopes define, innermost last
+  size_t m_definedMark = 0;            // where the innermost scope's begin
 };
 
 }  // namespace
