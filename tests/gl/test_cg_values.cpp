@@ -242,15 +242,15 @@ const ValueCase VALUE_CASES[] = {
      {0, 1, 1, 1}},
     {"casts_of_a_scalar_to_a_struct_and_flat_initialiser_lists",
      Stage::FRAGMENT,
-     "struct S { float a; float2 b; int c[2]; };\n"
+     "struct S { float a; float2 b; int c[2]; float d[2][2]; };\n"
      "float4 main() : COLOR {\n"
      "  S s = (S)0;\n"
      "  S t = (S)2;\n"
      "  float2 p[2] = {1, 2, 3, 4};\n"
      "  float3x2 m = {1, 2, 3, 4, 5, 6};\n"
-     "  return float4(s.a + s.b.y + s.c[1], t.b.x + t.c[0], p[1].x + p[0].y * 10, m[2][1]);\n"
+     "  return float4(s.a + s.b.y + s.c[1] + s.d[1][1], t.b.x + t.c[0], p[1].x + p[0].y * 10, m[2][1] + t.d[1][0]);\n"
      "}\n",
-     {0, 4, 23, 6}},
+     {0, 4, 23, 8}},
     {"functions_for_one_profile",
      Stage::FRAGMENT,
      "arbfp1 float f() { return 1; }\n"

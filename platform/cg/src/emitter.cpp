@@ -690,7 +690,9 @@ class Emitter {
   // (S)x: a value of type t with every number x.
   std::string Splat(const std::string& x, const Type& t) {
     if (t.IsArray()) {
-      std::vector<std::string> parts(t.iArraySize, Splat(x, *t.pElement));
+      std::string element = Splat(x, *t.pElement);
+      if (t.pElement->IsArray()) element = ArrayWrapper(*t.pElement) + "(" + element + ")";
+      std::vector<std::string> parts(t.iArraySize, element);
       return GlslType(t) + ArraySuffix(t) + "(" + Join(parts) + ")";
     }
     if (t.IsStruct()) {
