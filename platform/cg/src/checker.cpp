@@ -1483,30 +1483,17 @@ class Checker {
         return;
       }
     }
-    if (IsFloatFamily(id)) {
-      if (!ArgCount(e, 1) || !FloatShape(e, 0, 1, t)) return;
+    // The componentwise functions, and reflect and faceforward, which take
+    // their arguments alike.
+    if (id == Intrinsic::REFLECT) arity = 2;
+    if (id == Intrinsic::FACEFORWARD) arity = 3;
+    if (arity > 0 || id == Intrinsic::NORMALIZE) {
+      if (id == Intrinsic::NORMALIZE) arity = 1;
+      if (!ArgCount(e, arity) || !FloatShape(e, 0, arity, t)) return;
       e.type = t;
       return;
     }
     switch (id) {
-      case Intrinsic::ATAN2:
-      case Intrinsic::FMOD:
-      case Intrinsic::POW:
-      case Intrinsic::STEP:
-      case Intrinsic::MIN:
-      case Intrinsic::MAX:
-      case Intrinsic::LDEXP:
-      case Intrinsic::REFLECT:
-        if (!ArgCount(e, 2) || !FloatShape(e, 0, 2, t)) return;
-        e.type = t;
-        return;
-      case Intrinsic::LERP:
-      case Intrinsic::CLAMP:
-      case Intrinsic::SMOOTHSTEP:
-      case Intrinsic::FACEFORWARD:
-        if (!ArgCount(e, 3) || !FloatShape(e, 0, 3, t)) return;
-        e.type = t;
-        return;
       case Intrinsic::REFRACT:
         if (!ArgCount(e, 3) || !FloatShape(e, 0, 2, t) || !FloatShape(e, 2, 1, e.type)) return;
         Convert(e.operands[2], Type::Scalar(BaseType::FLOAT), "the ratio of refract");

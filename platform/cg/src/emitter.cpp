@@ -1611,47 +1611,56 @@ class Emitter {
     return true;
   }
 
-  void ReadInput(std::string& out, const std::string& sPath, const Type& t, const std::string& sGivenSemantic,
-                 const std::string& sWhat, SourceLoc loc, bool bUsed) {
+  using BindVarying = std::function<void(const std::string& sPath, const Type& t, const std::string& sSemantic,
+                                         const std::string& sWhat, SourceLoc loc)>;
+
+  // Walks a varying down to the values that take a semantic: a struct
+  // without one field by field, a struct of one field bound as a whole
+  // through its field; then binds each.
+  void ForEachVarying(const std::string& sPath, const Type& t, const std::string& sGivenSemantic,
+                      const std::string& sWhat, SourceLoc loc, bool bUsed, bool bInput, const BindVarying& bind) {
     if (OneFieldStruct(t, sGivenSemantic, sWhat, loc)) {
       const StructField& f = t.pStruct->fields[0];
-      return ReadInput(out, sPath + ".f_" + f.sName, f.type, sGivenSemantic, sWhat, loc, bUsed);
+      return ForEachVarying(sPath + ".f_" + f.sName, f.type, sGivenSemantic, sWhat, loc, bUsed, bInput, bind);
     }
     if (t.IsStruct() && sGivenSemantic.empty()) {
       for (const StructField& f : t.pStruct->fields)
-        ReadInput(out, sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc, f.bUsed);
+        ForEachVarying(sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc, f.bUsed,
+                       bInput, bind);
       return;
     }
-    std::string sSemantic = VaryingSemantic(sGivenSemantic, t, true, bUsed, sWhat, loc);
-    if (sSemantic.empty()) return;
-    if (!CheckVarying(t, sWhat, loc)) return;
-    Binding b;
-    if (!InputBinding(sSemantic, b)) {
-      Error(loc, sSemantic + " is not an input semantic of " + (m_stage == Stage::VERTEX ? "vertex" : "fragment") +
-                     " programs");
-      return;
-    }
-    out += "  " + sPath + " = " + FromBuiltin(b.sExpr, b.type, t) + ";\n";
+    std::string sSemantic = VaryingSemantic(sGivenSemantic, t, bInput, bUsed, sWhat, loc);
+    if (sSemantic.empty() || !CheckVarying(t, sWhat, loc)) return;
+    bind(sPath, t, sSemantic, sWhat, loc);
   }
 
-  void WriteOutput(std::string& out, const std::string& sPath, const Type& t, const std::string& sGivenSemantic,
-                   const std::string& sWhat, SourceLoc loc, bool bUsed) {
-    if (OneFieldStruct(t, sGivenSemantic, sWhat, loc)) {
-      const StructField& f = t.pStruct->fields[0];
-      return WriteOutput(out, sPath + ".f_" + f.sName, f.type, sGivenSemantic, sWhat, loc, bUsed);
-    }
-    if (t.IsStruct() && sGivenSemantic.empty()) {
-      for (const StructField& f : t.pStruct->fields)
-        WriteOutput(out, sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc, f.bUsed);
-      return;
-    }
-    std::string sSemantic = VaryingSemantic(sGivenSemantic, t, false, bUsed, sWhat, loc);
-    if (sSemantic.empty()) return;
-    if (!CheckVarying(t, sWhat, loc)) return;
+  std::string StageName() const { return m_stage == Stage::VERTEX ? "vertex" : "fragment"; }
+
+  void ReadInput(std::string& out, const std::string& sPath, const Type& t, const std::string& sSemantic,
+                 const std::string& sWhat, SourceLoc loc, bool bUsed) {
+    ForEachVarying(sPath, t, sSemantic, sWhat, loc, bUsed, true,
+                   [&](const std::string& path, const Type& type, const std::string& semantic, const std::string&,
+                       SourceLoc where) {
+                     Binding b;
+                     if (!InputBinding(semantic, b)) {
+                       Error(where, semantic + " is not an input semantic of " + StageName() + " programs");
+                       return;
+                     }
+                     out += "  " + path + " = " + FromBuiltin(b.sExpr, b.type, type) + ";\n";
+                   });
+  }
+
+  void WriteOutput(const std::string& sPath, const Type& t, const std::string& sSemantic, const std::string& sWhat,
+                   SourceLoc loc, bool bUsed) {
+    ForEachVarying(sPath, t, sSemantic, sWhat, loc, bUsed, false,
+                   [&](const std::string& path, const Type& type, const std::string& semantic, const std::string&,
+                       SourceLoc where) { BindOutput(path, type, semantic, where); });
+  }
+
+  void BindOutput(const std::string& sPath, const Type& t, const std::string& sSemantic, SourceLoc loc) {
     Binding b;
     if (!OutputBinding(sSemantic, b)) {
-      Error(loc, sSemantic + " is not an output semantic of " + (m_stage == Stage::VERTEX ? "vertex" : "fragment") +
-                     " programs");
+      Error(loc, sSemantic + " is not an output semantic of " + StageName() + " programs");
       return;
     }
     if (!m_written.insert(b.sExpr).second) {
@@ -1694,7 +1703,7 @@ class Emitter {
       if (p->dir != ParamDir::OUT)
         ReadInput(body, t, p->type, p->sSemantic, "the parameter \"" + p->sName + "\"", p->loc, bUsed);
       if (p->dir != ParamDir::IN)
-        WriteOutput(body, t, p->type, p->sSemantic, "the parameter \"" + p->sName + "\"", p->loc, bUsed);
+        WriteOutput(t, p->type, p->sSemantic, "the parameter \"" + p->sName + "\"", p->loc, bUsed);
       args.push_back(t);
     }
     std::string call = m_entry->sGlslName + "(" + Join(args) + ")";
@@ -1702,8 +1711,8 @@ class Emitter {
       body += "  " + call + ";\n";
     } else {
       body += "  " + Declarator(m_entry->returnType, "t_result") + " = " + call + ";\n";
-      WriteOutput(body, "t_result", m_entry->returnType, m_entry->sSemantic,
-                  "the return value of \"" + m_entry->sName + "\"", m_entry->loc, true);
+      WriteOutput("t_result", m_entry->returnType, m_entry->sSemantic, "the return value of \"" + m_entry->sName + "\"",
+                  m_entry->loc, true);
     }
     if (m_stage == Stage::VERTEX && !m_written.count("gl_Position"))
       Error(m_entry->loc, "the vertex program writes no POSITION");

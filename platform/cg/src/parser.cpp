@@ -663,16 +663,22 @@ class Parser {
     auto s = MakeStmt(StmtKind::BLOCK, Loc());
     SourceLoc open = Loc();
     Expect("{");
+    ParseStatementsToBrace(*s, open, "unterminated block");
+    return s;
+  }
+
+  // The statements of a block or a switch after its "{" (at open), and the
+  // "}", in a scope of their own.
+  void ParseStatementsToBrace(Stmt& s, SourceLoc open, const char* sUnterminated) {
     Scope scope(*this);
     while (!m_bFailed && !Is("}")) {
       if (AtEnd()) {
-        Fail(open, "unterminated block");
+        Fail(open, sUnterminated);
         break;
       }
-      s->block.push_back(ParseStatement());
+      s.block.push_back(ParseStatement());
     }
     Expect("}");
-    return s;
   }
 
   // The names that a block declares go out of scope at its end.
@@ -835,15 +841,7 @@ class Parser {
     Expect(")");
     SourceLoc open = Loc();
     if (!Expect("{")) return s;
-    Scope scope(*this);
-    while (!m_bFailed && !Is("}")) {
-      if (AtEnd()) {
-        Fail(open, "unterminated switch");
-        break;
-      }
-      s->block.push_back(ParseStatement());
-    }
-    Expect("}");
+    ParseStatementsToBrace(*s, open, "unterminated switch");
     return s;
   }
 
