@@ -1551,6 +1551,7 @@ class Checker {
         e.type = Type::Void();
         return;
       case Intrinsic::MODF:
+      case Intrinsic::FREXP:
         if (!ArgCount(e, 2) || !FloatShape(e, 0, 1, t) || !RequireLvalue(e, 1, t)) return;
         e.type = t;
         return;
@@ -1564,10 +1565,6 @@ class Checker {
       case Intrinsic::ISFINITE:
         if (!ArgCount(e, 1) || !FloatShape(e, 0, 1, t)) return;
         e.type = WithBase(t, BaseType::BOOL);
-        return;
-      case Intrinsic::FREXP:
-        if (!ArgCount(e, 2) || !FloatShape(e, 0, 1, t) || !RequireLvalue(e, 1, t)) return;
-        e.type = t;
         return;
       case Intrinsic::NOISE:
         if (!ArgCount(e, 1) || !FloatShape(e, 0, 1, t)) return;

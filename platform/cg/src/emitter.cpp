@@ -711,16 +711,21 @@ class Emitter {
     std::string value = E(*e.operands[2]);
     std::string sig = "(inout " + Declarator(a, "a") + ", " + Declarator(b, "b") + ")";
     std::string body = sig + " { a = " + value + "; return a; }\n";
-    auto it = m_builtHelpers.find(body);
-    std::string name;
-    if (it != m_builtHelpers.end()) {
-      name = it->second;
-    } else {
-      name = "cg_assign" + std::to_string(m_builtHelpers.size());
-      m_builtHelpers[body] = name;
-      m_helpers += GlslType(a) + " " + name + body;
-    }
+    std::string name = BuiltHelper("cg_assign", GlslType(a), body, sig, m_helpers);
     return name + "(" + E(*e.operands[0]) + ", " + E(*e.operands[1]) + ")";
+  }
+
+  // A function that the emitter builds, once for each text: its name, made
+  // from the prefix, and its definition added to out.
+  std::string BuiltHelper(const std::string& sPrefix, const std::string& sReturn, const std::string& sBody,
+                          const std::string& sParams, std::string& out) {
+    auto it = m_builtHelpers.find(sBody);
+    if (it != m_builtHelpers.end()) return it->second;
+    std::string name = sPrefix + std::to_string(m_builtHelpers.size());
+    m_builtHelpers[sBody] = name;
+    out += sReturn + " " + name + sBody;
+    m_prototypes += sReturn + " " + name + sParams + ";\n";
+    return name;
   }
 
   // A call whose out or inout arguments differ in type from the parameters:
@@ -748,17 +753,9 @@ class Emitter {
     std::string body = "(" + params + ") {" + pre +
                        (bVoid ? " " + call + ";" : " " + Declarator(f.returnType, "r") + " = " + call + ";") + post +
                        (bVoid ? "" : " return r;") + " }\n";
-    auto it = m_builtHelpers.find(body);
-    std::string name;
-    if (it != m_builtHelpers.end()) {
-      name = it->second;
-    } else {
-      name = "cg_call" + std::to_string(m_builtHelpers.size());
-      m_builtHelpers[body] = name;
-      // After the functions: it calls one of them.
-      m_callHelpers += GlslType(f.returnType) + ArrayReturn(f.returnType) + " " + name + body;
-      m_prototypes += GlslType(f.returnType) + ArrayReturn(f.returnType) + " " + name + "(" + params + ");\n";
-    }
+    // After the functions: it calls one of them.
+    std::string name = BuiltHelper("cg_call", GlslType(f.returnType) + ArrayReturn(f.returnType), body,
+                                   "(" + params + ")", m_callHelpers);
     return name + "(" + Join(Operands(e)) + ")";
   }
 
