@@ -251,6 +251,18 @@ const ValueCase VALUE_CASES[] = {
      "  return float4(s.a + s.b.y + s.c[1] + s.d[1][1], t.b.x + t.c[0], p[1].x + p[0].y * 10, m[2][1] + t.d[1][0]);\n"
      "}\n",
      {0, 4, 23, 8}},
+    {"structs_returned_with_a_semantic_of_their_own",
+     Stage::FRAGMENT,
+     "struct One { float4 v; };\n"
+     "struct Bound { float4 c : COLOR; };\n"
+     "One one() { One o; o.v = float4(1, 2, 3, 4); return o; }\n"
+     "Bound main(out One second : COLOR1) : COLOR {\n"
+     "  Bound b;\n"
+     "  b.c = one().v * 2;\n"
+     "  second = one();\n"
+     "  return b;\n"
+     "}\n",
+     {2, 4, 6, 8}},
     {"functions_for_one_profile",
      Stage::FRAGMENT,
      "arbfp1 float f() { return 1; }\n"

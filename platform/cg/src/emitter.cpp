@@ -1597,15 +1597,20 @@ class Emitter {
     return s;
   }
 
-  // A struct of one field bound to a semantic as a whole: the field takes it.
-  bool OneFieldStruct(const Type& t, const std::string& sSemantic, const std::string& sWhat, SourceLoc loc) {
-    if (!t.IsStruct() || sSemantic.empty()) return false;
+  // A struct bound to a semantic as a whole: its one field takes it. When
+  // every field has a semantic of its own, the struct's is ignored.
+  enum class WholeStruct { NO, ONE_FIELD, FIELDS };
+  WholeStruct StructWithSemantic(const Type& t, const std::string& sSemantic, const std::string& sWhat, SourceLoc loc) {
+    if (!t.IsStruct() || sSemantic.empty()) return WholeStruct::NO;
     const auto& fields = t.pStruct->fields;
-    if (fields.size() != 1 || !fields[0].sSemantic.empty()) {
+    bool bAllBound = !fields.empty();
+    for (const StructField& f : fields) bAllBound &= !f.sSemantic.empty();
+    if (bAllBound) return WholeStruct::FIELDS;
+    if (fields.size() != 1) {
       Error(loc, sWhat + " of type " + TypeName(t) + " cannot be bound to the one semantic " + sSemantic);
-      return false;
+      return WholeStruct::NO;
     }
-    return true;
+    return WholeStruct::ONE_FIELD;
   }
 
   using BindVarying = std::function<void(const std::string& sPath, const Type& t, const std::string& sSemantic,
@@ -1616,11 +1621,12 @@ class Emitter {
   // through its field; then binds each.
   void ForEachVarying(const std::string& sPath, const Type& t, const std::string& sGivenSemantic,
                       const std::string& sWhat, SourceLoc loc, bool bUsed, bool bInput, const BindVarying& bind) {
-    if (OneFieldStruct(t, sGivenSemantic, sWhat, loc)) {
+    WholeStruct whole = StructWithSemantic(t, sGivenSemantic, sWhat, loc);
+    if (whole == WholeStruct::ONE_FIELD) {
       const StructField& f = t.pStruct->fields[0];
       return ForEachVarying(sPath + ".f_" + f.sName, f.type, sGivenSemantic, sWhat, loc, bUsed, bInput, bind);
     }
-    if (t.IsStruct() && sGivenSemantic.empty()) {
+    if (t.IsStruct() && (sGivenSemantic.empty() || whole == WholeStruct::FIELDS)) {
       for (const StructField& f : t.pStruct->fields)
         ForEachVarying(sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc, f.bUsed,
                        bInput, bind);
