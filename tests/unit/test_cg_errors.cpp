@@ -213,6 +213,8 @@ const ErrorCase ERROR_CASES[] = {
     {"flat_initializer_that_does_not_fit",
      "float4 main(float4 p : POSITION) : POSITION {\n  float2 a[2] = { 1, float2(2, 3), 4 };\n  return p;\n}\n", false,
      CG_COMPILER_ERROR, nullptr, 2, "do not fit the elements of float2[2]"},
+    {"glsl_type_name", "float4 main(float4 p : POSITION) : POSITION {\n  vec3 v = p.xyz;\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "unknown type \"vec3\""},
     {"redefined_function", "float f() { return 1; }\n\nfloat f() { return 2; }\n", false, CG_COMPILER_ERROR, nullptr, 3,
      "redefinition of the function \"f\""},
 };

@@ -168,6 +168,12 @@ class Parser {
     return IsAt(j, ")");
   }
 
+  // "vec3 v": a name where a type belongs, before the declared name.
+  bool IsUnknownTypeName() const {
+    return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !Keywords().count(Cur().sText) && !IsTypeStart() &&
+           PeekAt(1).kind == TokenKind::IDENTIFIER && !Keywords().count(PeekAt(1).sText);
+  }
+
   bool IsQualifier() const {
     static const std::set<std::string> q = {"uniform", "static", "const",   "in",     "out",
                                             "inout",   "extern", "varying", "packed", "inline"};
@@ -414,7 +420,8 @@ class Parser {
       ParseQualifiers();
     }
     if (!IsTypeStart()) {
-      Fail(loc, "expected a declaration before " + Describe());
+      Fail(loc, IsUnknownTypeName() ? "unknown type \"" + Cur().sText + "\""
+                                    : "expected a declaration before " + Describe());
       return;
     }
     Type t;
@@ -827,6 +834,10 @@ class Parser {
       return s;
     }
     if (IsDeclarationStart()) return ParseDeclarationStatement();
+    if (IsUnknownTypeName()) {
+      Fail(loc, "unknown type \"" + Cur().sText + "\"");
+      return MakeStmt(StmtKind::EMPTY, loc);
+    }
     auto s = MakeStmt(StmtKind::EXPRESSION, loc);
     s->expr = ParseExpression();
     Expect(";");
