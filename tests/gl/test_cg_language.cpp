@@ -496,6 +496,13 @@ const TextureCase TEXTURE_CASES[] = {
      "0.5;\n}\n",
      {0.5f, 1, 0.5f, 1},
      "GL_EXT_gpu_shader4"},
+    {"tex2D_with_derivatives_and_a_texel_offset",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { return tex2D(s, float2(0.25, 0.25), float2(0), float2(0), int2(1, "
+     "1)); "
+     "}\n",
+     {1, 1, 1, 1},
+     "GL_EXT_gpu_shader4"},
     {"texel_fetches",
      Tex::T2D,
      "uniform sampler2D s;\nfloat4 main() : COLOR {\n"
