@@ -63,6 +63,15 @@ const ValueCase VALUE_CASES[] = {
      "  return float4(abs(-7) / 2, max(7, 10) / 4 + v.x * 10, clamp(9, 0, 5) / 2 + min(2, 5) * 10, sign(-3) * 5 / 2);\n"
      "}\n",
      {3, 32, 22, -2}},
+    {"int_forms_of_mul_and_dot",
+     Stage::FRAGMENT,
+     "float4 main() : COLOR {\n"
+     "  int2 a = int2(3, 4);\n"
+     "  int2x2 m = int2x2(1, 2, 3, 4);\n"
+     "  int2 r = mul(m, int2(1, 1)) / 2;\n"
+     "  return float4(dot(a, a) / 2, r.x, r.y, mul(int1x2(3, 4), int2(1, 1)) / 2 + mul(1.5, 2));\n"
+     "}\n",
+     {12, 1, 3, 6}},
     {"initialised_global_array_and_uniform_constant_expressions",
      Stage::FRAGMENT,
      "float tbl[4] = {0, 1, 16, 15};\n"

@@ -1500,10 +1500,14 @@ class Checker {
         e.type = t;
         return;
       case Intrinsic::DOT:
-      case Intrinsic::DISTANCE:
-        if (!ArgCount(e, 2) || !FloatShape(e, 0, 2, t)) return;
+      case Intrinsic::DISTANCE: {
+        if (!ArgCount(e, 2)) return;
+        const Type a = e.operands[0]->type, b = e.operands[1]->type;
+        if (!FloatShape(e, 0, 2, t)) return;
         e.type = Type::Scalar(BaseType::FLOAT);
+        if (id == Intrinsic::DOT) IntResult(e, a, b);
         return;
+      }
       case Intrinsic::LENGTH:
         if (!ArgCount(e, 1) || !FloatShape(e, 0, 1, t)) return;
         e.type = Type::Scalar(BaseType::FLOAT);
@@ -1580,7 +1584,21 @@ class Checker {
     SetError(e);
   }
 
+  // mul and dot of ints give ints: computed in float, exact below 2^24.
+  void IntResult(Expr& e, const Type& a, const Type& b) {
+    if (e.type.IsError() || a.base != BaseType::INT || b.base != BaseType::INT) return;
+    e.type = WithBase(e.type, BaseType::INT);
+    e.iVariant = VARIANT_INT_RESULT;
+  }
+
   void CheckMul(Expr& e) {
+    const Type a = e.operands.size() == 2 ? e.operands[0]->type : Type::Error();
+    const Type b = e.operands.size() == 2 ? e.operands[1]->type : Type::Error();
+    CheckMulShapes(e);
+    IntResult(e, a, b);
+  }
+
+  void CheckMulShapes(Expr& e) {
     if (!ArgCount(e, 2)) return;
     const Type a = e.operands[0]->type, b = e.operands[1]->type;
     if (!a.IsNumeric() || !b.IsNumeric()) {

@@ -1250,6 +1250,12 @@ class Emitter {
     std::vector<std::string> a = Operands(e);
     const Type& t0 = e.operands.empty() ? e.type : e.operands[0]->type;
     auto call = [&](const std::string& f) { return f + "(" + Join(a) + ")"; };
+    bool bProduct = e.intrinsic == Intrinsic::MUL || e.intrinsic == Intrinsic::DOT;
+    if (e.iVariant == VARIANT_INT_RESULT && bProduct) {
+      // Of ints: the operands are floats already.
+      Type ft = WithBase(e.type, BaseType::FLOAT);
+      return Conversion(OtherIntrinsic(e, a, t0), ft, e.type);
+    }
     if (!IsTextureLookup(e.intrinsic)) {
       if (e.iVariant == VARIANT_INT_RESULT) {
         // GLSL 1.20 has these for floats only; exact for ints below 2^24.
@@ -1274,6 +1280,12 @@ class Emitter {
       std::string c = Componentwise(e.intrinsic, a, t0);
       if (!c.empty()) return c;
     }
+    return OtherIntrinsic(e, a, t0);
+  }
+
+  // The functions that are not componentwise, in float.
+  std::string OtherIntrinsic(const Expr& e, const std::vector<std::string>& a, const Type& t0) {
+    auto call = [&](const std::string& f) { return f + "(" + Join(a) + ")"; };
     switch (e.intrinsic) {
       case Intrinsic::NORMALIZE: return call("normalize");
       case Intrinsic::REFLECT: return call("reflect");
@@ -1285,7 +1297,8 @@ class Emitter {
       case Intrinsic::CROSS: return call("cross");
       case Intrinsic::MUL: {
         const Type& t1 = e.operands[1]->type;
-        if (IsThin(t0) || IsThin(t1) || IsThin(e.type)) return call(ThinProduct(t0, t1, e.type));
+        if (IsThin(t0) || IsThin(t1) || IsThin(e.type))
+          return call(ThinProduct(t0, t1, WithBase(e.type, BaseType::FLOAT)));
         if (t0.IsMatrix() || t1.IsMatrix()) return "(" + a[1] + " * " + a[0] + ")";
         if (t0.IsScalar()) return "(" + a[0] + " * " + a[1] + ")";
         return call("dot");
