@@ -1390,35 +1390,64 @@ class Emitter {
   }
 
   // GLSL takes texel offsets as constant expressions only.
-  bool ConstantOffset(const Expr& e) {
+  // GLSL takes texel offsets as constant expressions only: the offset's
+  // value as a literal, for the name and the body of a function of its own.
+  bool ConstantOffset(const Expr& e, std::string& sValue, std::string& sKey) {
     const Expr& off = *e.operands.back();
     std::vector<double> v;
-    if (EvaluateConstant(off, v)) return true;
-    Error(off.loc, std::string("the texel offset of ") + IntrinsicName(e.intrinsic) + " must be a constant");
-    return false;
+    if (!EvaluateConstant(off, v)) {
+      Error(off.loc, std::string("the texel offset of ") + IntrinsicName(e.intrinsic) + " must be a constant");
+      return false;
+    }
+    std::vector<std::string> parts;
+    sKey.clear();
+    for (double d : v) {
+      int k = static_cast<int>(d);
+      parts.push_back(std::to_string(k));
+      sKey += "_" + std::string(k < 0 ? "m" : "") + std::to_string(k < 0 ? -k : k);
+    }
+    sValue = parts.size() == 1 ? parts[0] : "ivec" + std::to_string(parts.size()) + "(" + Join(parts) + ")";
+    return true;
+  }
+
+  // A lookup as a function of its own that takes the sampler, the
+  // coordinate and the derivatives once each; body is its return value.
+  std::string LookupHelper(const Expr& e, const std::vector<std::string>& a, const std::string& sName,
+                           const std::string& sBody) {
+    AddHelper(sName, [&] {
+      // The lookup tells the sampler's type: its dimensions, and a shadow
+      // sampler for a depth comparison.
+      static const BaseType kinds[] = {BaseType::ERROR,     BaseType::SAMPLER1D,   BaseType::SAMPLER2D,
+                                       BaseType::SAMPLER3D, BaseType::SAMPLERCUBE, BaseType::SAMPLERRECT};
+      std::string params = SamplerName(kinds[TextureDims(e.intrinsic)], (e.iVariant & VARIANT_TEX_SHADOW) != 0) +
+                           " s, " + GlslType(e.operands[1]->type) + " c";
+      if (e.iVariant & VARIANT_TEX_DERIVATIVES)
+        params += ", " + GlslType(e.operands[2]->type) + " dx, " + GlslType(e.operands[3]->type) + " dy";
+      return "vec4 " + sName + "(" + params + ") { return " + sBody + "; }\n";
+    });
+    std::string args = a[0] + ", " + a[1];
+    if (e.iVariant & VARIANT_TEX_DERIVATIVES) args += ", " + a[2] + ", " + a[3];
+    return sName + "(" + args + ")";
   }
 
   // texNDfetch(s, int4(x, y, z, level)): GL_EXT_gpu_shader4's texel fetches.
   std::string TexelFetch(const Expr& e, const std::vector<std::string>& a) {
     int dims = TextureDims(e.intrinsic);
     m_extensions.insert("GL_EXT_gpu_shader4");
-    if (e.iVariant & VARIANT_TEX_OFFSET) {
-      if (!ConstantOffset(e)) return "vec4(0.0)";
-      static const char* const coords[] = {"", ".x", ".xy", ".xyz", "", ".xy"};
-      static const char* const names[] = {"", "1D", "2D", "3D", "", "2DRect"};
-      return std::string("texelFetch") + names[dims] + "Offset(" + a[0] + ", " + a[1] + coords[dims] +
-             (dims == 5 ? "" : ", " + a[1] + ".w") + ", " + a[2] + ")";
-    }
-    static const char* const samplerTypes[] = {"", "sampler1D", "sampler2D", "sampler3D", "", "sampler2DRect"};
-    static const char* const fetches[] = {
-        "", "texelFetch1D(s, c.x, c.w)", "texelFetch2D(s, c.xy, c.w)", "texelFetch3D(s, c.xyz, c.w)",
-        "", "texelFetch2DRect(s, c.xy)"};
     if (dims == 5) m_extensions.insert("GL_ARB_texture_rectangle");
+    static const char* const names[] = {"", "1D", "2D", "3D", "", "2DRect"};
+    static const char* const coords[] = {"", "c.x", "c.xy", "c.xyz", "", "c.xy"};
+    std::string fetch = std::string("texelFetch") + names[dims], args = std::string("s, ") + coords[dims];
+    if (dims != 5) args += ", c.w";
     std::string name = std::string("cg_") + IntrinsicName(e.intrinsic);
-    AddHelper(name, [&] {
-      return "vec4 " + name + "(" + samplerTypes[dims] + " s, ivec4 c) { return " + fetches[dims] + "; }\n";
-    });
-    return name + "(" + a[0] + ", " + a[1] + ")";
+    if (e.iVariant & VARIANT_TEX_OFFSET) {
+      std::string value, key;
+      if (!ConstantOffset(e, value, key)) return "vec4(0.0)";
+      fetch += "Offset";
+      args += ", " + value;
+      name += "_offset" + key;
+    }
+    return LookupHelper(e, a, name, fetch + "(" + args + ")");
   }
 
   // Lookups with a texel offset, the last argument: GL_EXT_gpu_shader4's
@@ -1426,29 +1455,38 @@ class Emitter {
   std::string TextureWithOffset(const Expr& e, const std::vector<std::string>& a) {
     int dims = TextureDims(e.intrinsic);
     TexForm form = TextureForm(e.intrinsic);
-    if (!ConstantOffset(e)) return "vec4(0.0)";
+    std::string o, key;
+    if (!ConstantOffset(e, o, key)) return "vec4(0.0)";
     m_extensions.insert("GL_EXT_gpu_shader4");
+    if (dims == 5) m_extensions.insert("GL_ARB_texture_rectangle");
     static const char* const names[] = {"", "1D", "2D", "3D", "Cube", "2DRect"};
     bool bShadow = (e.iVariant & VARIANT_TEX_SHADOW) != 0;
-    std::string s = a[0], c = a[1], o = a.back();
+    bool bDerivatives = (e.iVariant & VARIANT_TEX_DERIVATIVES) != 0;
     std::string base = (bShadow ? "shadow" : "texture") + std::string(names[dims]);
+    std::string c = "c";
     if (bShadow && dims == 1) {
       // Cg's (s, depth) coordinate is GLSL's (s, 0, depth).
-      c = form == TexForm::PROJ ? "vec4(" + c + ".x, 0.0, " + c + ".yz)" : "vec3(" + c + ".x, 0.0, " + c + ".y)";
+      c = form == TexForm::PROJ ? "vec4(c.x, 0.0, c.yz)" : "vec3(c.x, 0.0, c.y)";
     }
-    if (e.iVariant & VARIANT_TEX_DERIVATIVES)
-      return base + "GradOffset(" + s + ", " + c + ", " + a[2] + ", " + a[3] + ", " + o + ")";
     static const char* const coords[] = {"", ".x", ".xy", ".xyz", ".xyz", ".xy"};
-    switch (form) {
-      case TexForm::PLAIN: return base + "Offset(" + s + ", " + c + ", " + o + ")";
-      case TexForm::PROJ: return base + "ProjOffset(" + s + ", " + c + ", " + o + ")";
-      case TexForm::BIAS: return base + "Offset(" + s + ", " + c + coords[dims] + ", " + o + ", " + c + ".w)";
-      case TexForm::LOD:
-        if (m_stage == Stage::FRAGMENT) m_extensions.insert("GL_ARB_shader_texture_lod");
-        return base + "LodOffset(" + s + ", " + c + coords[dims] + ", " + c + ".w, " + o + ")";
-      case TexForm::FETCH: break;
+    std::string body;
+    if (bDerivatives) {
+      body = base + "GradOffset(s, " + c + ", dx, dy, " + o + ")";
+    } else {
+      switch (form) {
+        case TexForm::PLAIN: body = base + "Offset(s, " + c + ", " + o + ")"; break;
+        case TexForm::PROJ: body = base + "ProjOffset(s, " + c + ", " + o + ")"; break;
+        case TexForm::BIAS: body = base + "Offset(s, c" + coords[dims] + ", " + o + ", c.w)"; break;
+        case TexForm::LOD:
+          if (m_stage == Stage::FRAGMENT) m_extensions.insert("GL_ARB_shader_texture_lod");
+          body = base + "LodOffset(s, c" + coords[dims] + ", c.w, " + o + ")";
+          break;
+        case TexForm::FETCH: break;
+      }
     }
-    return "";
+    std::string name = std::string("cg_") + IntrinsicName(e.intrinsic) + (bShadow ? "_shadow" : "") +
+                       (bDerivatives ? "_grad" : "") + "_offset" + key + "_" + GlslType(e.operands[1]->type);
+    return LookupHelper(e, a, name, body);
   }
 
   // --- the entry point -----------------------------------------------------
