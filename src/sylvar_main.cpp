@@ -615,6 +615,14 @@ float StepWeight(float fWeight, double fStep) {
 
 void Nudge(float& fValue, double fStep) { fValue = (float)(fValue + fStep); }
 
+// The window library's own special keys: the function keys, the arrows, Page
+// Up and Down, Home, End and Insert. freeglut also reports the modifier keys
+// (Shift, Ctrl, Alt, Super), Num Lock, Begin and Delete through the same
+// callback; those are not commands.
+bool IsSpecialKey(int key) {
+  return (GLUT_KEY_F1 <= key && key <= GLUT_KEY_F12) || (GLUT_KEY_LEFT <= key && key <= GLUT_KEY_INSERT);
+}
+
 }  // namespace
 
 void Keyboard(unsigned char key, int /*x*/, int /*y*/) {
@@ -663,6 +671,7 @@ void Keyboard(unsigned char key, int /*x*/, int /*y*/) {
 }
 
 void SpecialKeys(int key, int /*x*/, int /*y*/) {
+  if (!IsSpecialKey(key)) return;
   switch (key) {
     case GLUT_KEY_LEFT: Nudge(vLightPosition[0], -0.25); break;
     case GLUT_KEY_RIGHT: Nudge(vLightPosition[0], 0.25); break;
