@@ -818,7 +818,7 @@ void LoadRockwallTextures() {
   }
   if (nColorTexId == 0 || nNormalTexId == 0 || nHeightTexId == 0) {
     std::fputs(szTextureExit, stdout);
-    std::exit(0);
+    std::exit(1);
   }
 }
 
@@ -826,7 +826,7 @@ void CreateTextures() {
   nPaperTexId = ilutGLLoadImage(const_cast<char*>("data/paper.dds"));
   if (nPaperTexId == 0) {
     std::fputs(szTextureExit, stdout);
-    std::exit(0);
+    std::exit(1);
   }
   std::printf("Creating textures...\n");
   CreateContrastTextures(512, 512);
