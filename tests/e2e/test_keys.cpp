@@ -1,9 +1,17 @@
 // Keys typed through the X server: the modifier keys that the window library
 // reports as special keys are no commands, capital letters print their status
-// and nothing more, and the arrows still move the charcoal light.
+// and nothing more, and the arrows still move the charcoal light. The demo
+// runs on an X server of the test's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -18,9 +26,64 @@ namespace {
 const Millis kStartTimeout(20000);
 const Millis kKeyTimeout(5000);
 
+// A virtual X server of the test's own, which then is the display of this
+// process and of everything it starts: the pictures hold the demo's window
+// and no window of another test program.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             (char*)nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its display number once it takes connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    if (const char* szDisplay = std::getenv("DISPLAY")) m_previous = szDisplay;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    m_bReady = true;
+  }
+  ~OwnDisplay() {
+    if (m_bReady) {
+      if (m_previous)
+        setenv("DISPLAY", m_previous->c_str(), 1);
+      else
+        unsetenv("DISPLAY");
+    }
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status;
+      waitpid(m_pid, &status, 0);
+    }
+  }
+  OwnDisplay(const OwnDisplay&) = delete;
+  OwnDisplay& operator=(const OwnDisplay&) = delete;
+  bool Ready() const { return m_bReady; }
+
+ private:
+  pid_t m_pid = -1;
+  bool m_bReady = false;
+  std::optional<std::string> m_previous;
+};
+
 class TypedKeys : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(m_display.Ready()) << "Xvfb did not start";
     const auto window = e2e::FindWindow("^Halvorin$", kStartTimeout);
     ASSERT_TRUE(window.has_value()) << m_demo.Output();
     m_window = *window;
@@ -46,6 +109,7 @@ class TypedKeys : public ::testing::Test {
     return match.prefix().str();
   }
 
+  OwnDisplay m_display;  // before the demo, which it outlives
   DemoProcess m_demo;
   std::string m_window;
 };
