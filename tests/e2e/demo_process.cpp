@@ -225,7 +225,7 @@ std::string CaptureRgb(const std::string& name) {
 std::string CaptureSettledRgb(const std::string& name) {
   std::string last = CaptureRgb(name);
   for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(Millis(300));
+    std::this_thread::sleep_for(Millis(500));
     std::string next = CaptureRgb(name);
     if (!next.empty() && next == last) return next;
     last = std::move(next);
