@@ -1,5 +1,5 @@
 // The charcoal drawing on the real driver: the statue and the glider as the
-// frame at the jump position 3 draws them, into a frame buffer of their own,
+// frames of the charcoal phase draw them, into a frame buffer of their own,
 // each blending term of the charcoal fragment program on its own.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -59,7 +59,9 @@ class CharcoalTest : public ::testing::Test {
   }
   void TearDown() override {
     Menu(0);
+    ::testing::internal::CaptureStdout();
     Keyboard('h', 0, 0);  // the start weights again
+    ::testing::internal::GetCapturedStdout();
   }
 
   static void Menu(int value) {
