@@ -5,9 +5,9 @@
 // (Ms3dModel::Load), beside tinyobjloader and, when the benchmark was built
 // with its source folder, fast_obj; all of them interleaved round by round in
 // one run, the files in the page cache. Then the peak memory of each (each in
-// a fresh process), the peak memory of a hostile file, the float conversions
-// on their own, and the time from the ten model loads to the first frame
-// (needs an X display).
+// a fresh process), the peak memory of a hostile file and of files of the
+// smallest records, the float conversions on their own, and the time from the
+// ten model loads to the first frame (needs an X display).
 //
 // Run from the repository root: build/bench/bench_ms3d [sizes] [hostile]
 // [floats] [frame] (all four parts when none is named).
@@ -323,6 +323,40 @@ void HostileFile() {
   std::fflush(stdout);
 }
 
+// The most a file can make the reader hold: 20 MiB of one kind of record in
+// its smallest form, under the right count, so that every count is taken.
+void SmallestRecordFiles() {
+  const struct {
+    const char* szName;
+    const char* szHeader;  // with a %d for the count
+    const char* szRecord;
+    const char* szTail;
+  } kinds[] = {
+      {"vertex lines", "Meshes: 1\n\"w\" 0 0\n%d\n", "0 0 0 0 0 0 0\n", "0\n0\n"},
+      {"normal lines", "Meshes: 1\n\"w\" 0 0\n0\n%d\n", "0-0-1\n", "0\n"},
+      {"triangle lines", "Meshes: 1\n\"w\" 0 0\n1\n0 0 0 0 0 0 -1\n1\n0 0 1\n%d\n", "0 0 0 0 0 0 0 0\n", ""},
+      {"empty meshes", "Meshes: %d\n", "\"a\"0-1\n0\n0\n0\n", ""},
+      {"materials", "Materials: %d\n", "\"a\n0-0-0-1\n0-0-0-1\n0-0-0-1\n0-0-0-1\n0\n1\n\n\n", ""},
+  };
+  std::printf("\n## Files of the smallest records\n\n");
+  std::printf("| 20 MiB of | records | file | peak memory of Load | / file |\n|---|---|---|---|---|\n");
+  for (const auto& kind : kinds) {
+    const std::string path = DataPath("smallest_records.txt");
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    if (fp == nullptr) std::abort();
+    const int n = (int)((20 << 20) / std::strlen(kind.szRecord));
+    std::fprintf(fp, kind.szHeader, n);
+    for (int i = 0; i < n; ++i) std::fputs(kind.szRecord, fp);
+    std::fputs(kind.szTail, fp);
+    std::fclose(fp);
+    const long long peak = PeakMemory("ms3d reading + tangents (Load)", path);
+    std::printf("| %s | %d | %s | %s | %.1f |\n", kind.szName, n, Megabytes(FileSize(path)).c_str(),
+                Megabytes(peak).c_str(), (double)peak / FileSize(path));
+    std::remove(path.c_str());
+  }
+  std::fflush(stdout);
+}
+
 // --- the float conversions ---------------------------------------------------
 
 // Three floats with std::from_chars: blanks, an optional plus sign, the
@@ -479,7 +513,10 @@ int main(int argc, char** argv) {
       if (wanted("sizes")) Contest(size, files);
       normalLines = std::move(files.normalLines);
     }
-  if (wanted("hostile")) HostileFile();
+  if (wanted("hostile")) {
+    HostileFile();
+    SmallestRecordFiles();
+  }
   if (wanted("floats")) {
     FloatConversions(normalLines, "the 1,000,000-triangle terrain's normals, \"%f\"");
     FloatConversions(NineDigitLines(normalLines.size()), "random floats, \"%.9g\"");

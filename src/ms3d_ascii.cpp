@@ -491,12 +491,13 @@ bool CornersValid(const Ms3dTriangle& t, int nVertices, int nNormals) {
 }
 
 // A record array made anew for a count just read: what the mesh held before
-// goes, and the records start at zero.
+// goes, and the records start at zero. A count of 0 makes no array, so that a
+// file of empty meshes takes no more than the meshes themselves.
 template <class T>
 T* NewRecords(T* pOld, int& nCountField, int nCount) {
   delete[] pOld;
   nCountField = nCount;
-  return new T[nCount]();
+  return nCount > 0 ? new T[nCount]() : nullptr;
 }
 
 // The mesh's lines after its header line.
