@@ -279,16 +279,24 @@ Conversion ScanFloatByStrtof(const char*& p, float* pValue) {
   return CONVERTED;
 }
 
-const double POWERS_OF_TEN[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// 10^e for e from -22 to 22, each the double nearest to it (10^e itself from
+// 10^0 up).
+const double POWERS_OF_TEN[45] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+                                  1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+                                  1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+                                  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
 
 // "%f". Decimal numbers of up to 19 digits whose value is m * 10^e with
-// m <= 2^53 and |e| <= 22 are converted here: m and 10^e are exact doubles,
-// so one multiplication or division rounds the value correctly to double,
-// and rounding that double to float gives the correctly rounded float (what
-// strtof gives) unless the double lies exactly halfway between two floats.
-// Everything else (that case, more digits, larger exponents, "nan", "inf",
-// hexadecimal numbers) goes through strtof.
+// m <= 2^53 and |e| <= 22 are converted here, by one multiplication in
+// double: m is exact, 10^e is exact from 10^0 up and within half a unit of
+// the double's last place below, so the product lies within a little more
+// than two units of the last place of the exact value (in the same binade;
+// the values lie between 10^-22 and 2^53 10^22, inside float's normal range).
+// Rounding the product to float gives the correctly rounded float, what
+// strtof gives, unless the exact value may lie on the other side of a point
+// halfway between two floats: the double's 29 low bits within four units of
+// that point. That case and everything else (more digits, larger exponents,
+// "nan", "inf", hexadecimal numbers) go through strtof.
 inline Conversion ScanFloat(const char*& p, float* pValue) {
   const char* s = p;
   if (!SkipBlanks(s)) return LINE_END;
@@ -336,10 +344,11 @@ inline Conversion ScanFloat(const char*& p, float* pValue) {
   }
   const int e = nExponent - nFraction;
   if (nDigits > 19 || m > ((uint64_t)1 << 53) || e < -22 || e > 22) return ScanFloatByStrtof(p = pNumber, pValue);
-  const double v = e < 0 ? (double)m / POWERS_OF_TEN[-e] : (double)m * POWERS_OF_TEN[e];
+  const double v = (double)m * POWERS_OF_TEN[e + 22];
   uint64_t nBits;
   std::memcpy(&nBits, &v, sizeof nBits);
-  if ((nBits & 0x1FFFFFFF) == 0x10000000) return ScanFloatByStrtof(p = pNumber, pValue);
+  const uint32_t HALFWAY = 0x10000000;
+  if ((uint32_t)((nBits & 0x1FFFFFFF) - (HALFWAY - 4)) <= 8) return ScanFloatByStrtof(p = pNumber, pValue);
   const float f = (float)v;
   *pValue = bNegative ? -f : f;
   p = s;

@@ -251,6 +251,34 @@ TEST(Ms3dScanners, EveryLineConvertsAsThePatternsConvertIt) {
       }
 }
 
+// The points halfway between two floats that need at most 19 digits (floats
+// from 2^8 to 2^24, where half a float's step has few binary places), and
+// numbers just beside them: the double nearest to such a number may lie on
+// the other side of the midpoint, so these are where a conversion through
+// double would round wrongly.
+TEST(Ms3dScanners, MidpointsBetweenFloatsConvertAsThePatternsConvertThem) {
+  int nLines = 0;
+  for (int nExponent = 8; nExponent <= 23; ++nExponent)
+    for (int i : {0, 1, 2, 3, 5, 8, 13, 1000, 99999}) {
+      const float f = std::ldexp(1.0f, nExponent) + i * std::ldexp(1.0f, nExponent - 23);
+      const double midpoint = (double)f + std::ldexp(1.0, nExponent - 24);  // exact in double
+      char szMidpoint[64];
+      std::snprintf(szMidpoint, sizeof szMidpoint, "%.*f", 24 - nExponent, midpoint);  // exact in decimal
+      const std::string tie = szMidpoint, below = tie.substr(0, tie.size() - 1) + "49", above = tie + "1";
+      for (const std::string& number : {tie, below, above, "-" + tie}) {
+        if (number.size() > 20) continue;  // more than 19 digits: strtof in any case
+        const std::string line = number + "\n";
+        Ms3dLineFields own = Untouched(), patterns = Untouched();
+        ASSERT_EQ(ScanMs3dLine(Ms3dLine::SCALAR, line.c_str(), Ms3dScanner::OWN, &own), 1) << line;
+        ASSERT_EQ(ScanMs3dLine(Ms3dLine::SCALAR, line.c_str(), Ms3dScanner::PATTERNS, &patterns), 1) << line;
+        EXPECT_EQ(std::memcmp(&own.floats[0], &patterns.floats[0], sizeof(float)), 0)
+            << line << own.floats[0] << " against " << patterns.floats[0];
+        ++nLines;
+      }
+    }
+  EXPECT_GT(nLines, 300);
+}
+
 TEST(Ms3dScanners, TheFormattedScannersWays) {
   const struct {
     Ms3dLine eKind;
