@@ -391,13 +391,15 @@ int ReadQuoted(const char* szLine, char* szOut, size_t nSize, const char** ppRes
   const char* const szText = szLine + 1;
   const char* s = szText;
   while (*s != '"' && *s != '\0' && *s != '\n') ++s;
+  // Where the line ends first, what follows its newline is the next line.
+  const bool bClosed = *s == '"';
   if (*s == '\n') ++s;
   const size_t nLength = s - szText;
   if (nLength == 0) return 0;
   const size_t nKeep = std::min(nLength, nSize - 1);
   std::memcpy(szOut, szText, nKeep);
   szOut[nKeep] = '\0';
-  if (ppRest != nullptr) *ppRest = *s == '"' ? s + 1 : nullptr;
+  if (ppRest != nullptr) *ppRest = bClosed ? s + 1 : nullptr;
   return 1;
 }
 
