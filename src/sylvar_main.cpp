@@ -800,7 +800,7 @@ void LoadRockwallTextures() {
                             "data/textures/rockwall_height.tga"};
   GLuint* pTexIds[3] = {&nColorTexId, &nNormalTexId, &nHeightTexId};
   for (int i = 0; i < 3; ++i) {
-    *pTexIds[i] = ilutGLLoadImage(const_cast<char*>(szFiles[i]));
+    *pTexIds[i] = LoadImageTexture(szFiles[i]);
     glBindTexture(GL_TEXTURE_2D, *pTexIds[i]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -814,7 +814,7 @@ void LoadRockwallTextures() {
 }
 
 void CreateTextures() {
-  nPaperTexId = ilutGLLoadImage(const_cast<char*>("data/paper.dds"));
+  nPaperTexId = LoadImageTexture("data/paper.dds");
   if (nPaperTexId == 0) {
     std::fputs(szTextureExit, stdout);
     std::exit(0);

@@ -9,9 +9,17 @@
 #include <IL/il.h>
 #include <IL/ilut.h>
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+inline GLuint LoadImageTexture(const char* path);
 
 class TexObject {
  public:
@@ -62,7 +70,7 @@ class TexObject2D : public TexObject {
   // stops the process.
   bool Load(const char* file) {
     assert(m_bValid == false);
-    m_nTexId = ilutGLLoadImage(const_cast<char*>(file));
+    m_nTexId = LoadImageTexture(file);
     m_bValid = (m_nTexId != 0);
     assert(m_bValid);
     return m_bValid;
@@ -87,18 +95,226 @@ inline void TexImage2DPacked(GLenum target, GLint internalFormat, GLsizei width,
   glPixelStorei(GL_UNPACK_ALIGNMENT, nAlignment);
 }
 
+namespace image_file {
+
+// Larger files are refused unread.
+constexpr size_t MAX_BYTES = size_t(1) << 30;
+
+// The largest block the image library may take (its allocator from the
+// first load on): an 8192 x 8192 image of four bytes a pixel. A damaged
+// header can ask for gigabytes.
+constexpr size_t MAX_BLOCK_BYTES = size_t(256) << 20;
+
+inline void* ILAPIENTRY Allocate(const ILsizei nBytes) {
+  return (size_t)nBytes <= MAX_BLOCK_BYTES ? std::malloc((size_t)nBytes) : nullptr;
+}
+// The library's own blocks come from the C library too.
+inline void ILAPIENTRY Free(const void* pBlock) { std::free(const_cast<void*>(pBlock)); }
+
+// At most this much of a read beyond the end is zeroed: the reads whose
+// stale bytes would matter are small, and a header may ask for gigabytes.
+constexpr size_t MAX_ZEROED_BYTES = size_t(1) << 20;
+
+// An image file held whole in memory, which the image library reads through
+// the callbacks below instead of from the file. The library's readers trust
+// their reads: one hands on a short read's stale buffer as data (its PNG
+// reader then loops forever), another frees the image it is filling and goes
+// on using it (its PNM reader). So a read never hands over stale bytes: what
+// lies beyond the end reads as zeros, the first such read counts as whole,
+// and any of them marks the file as cut short. Only JPEG's reader asks for
+// blocks ahead of what it needs; it ends the data at a read that finds
+// nothing, so for it only such a read is one past the end.
+struct Source {
+  std::vector<unsigned char> bytes;
+  size_t nPos = 0;
+  bool bReadsAhead = false;
+  bool bPadded = false;
+  bool bPastEnd = false;
+};
+
+inline Source& SourceOf(ILHANDLE handle) { return *static_cast<Source*>(handle); }
+
+inline ILHANDLE ILAPIENTRY Open(ILconst_string) { return nullptr; }  // only the file in memory is read
+inline void ILAPIENTRY Close(ILHANDLE) {}
+inline ILboolean ILAPIENTRY Eof(ILHANDLE handle) {
+  return SourceOf(handle).nPos >= SourceOf(handle).bytes.size() ? IL_TRUE : IL_FALSE;
+}
+
+// At the end a read of one byte still moves on: a reader that steps back
+// after it (the PNM header reader does) then finds the end again, where it
+// would otherwise read the last byte once more, and again, without end.
+inline ILint ILAPIENTRY Getc(ILHANDLE handle) {
+  Source& s = SourceOf(handle);
+  if (s.nPos >= s.bytes.size()) {
+    if (s.nPos < INT_MAX) ++s.nPos;
+    return IL_EOF;
+  }
+  return s.bytes[s.nPos++];
+}
+
+inline ILint ILAPIENTRY Read(void* pBuffer, ILuint nSize, ILuint nCount, ILHANDLE handle) {
+  Source& s = SourceOf(handle);
+  const size_t nWanted = (size_t)nSize * nCount;
+  const size_t nHave = s.nPos < s.bytes.size() ? std::min(nWanted, s.bytes.size() - s.nPos) : 0;
+  if (nHave > 0) std::memcpy(pBuffer, s.bytes.data() + s.nPos, nHave);
+  s.nPos += nHave;
+  if (nHave == nWanted) return (ILint)nCount;
+  std::memset(static_cast<unsigned char*>(pBuffer) + nHave, 0, std::min(nWanted - nHave, MAX_ZEROED_BYTES));
+  if (s.bReadsAhead) {
+    if (nHave == 0) s.bPastEnd = true;
+    return (ILint)(nHave / nSize);
+  }
+  s.bPastEnd = true;
+  if (s.bPadded) return (ILint)(nHave / nSize);
+  s.bPadded = true;
+  s.nPos += nWanted - nHave;
+  return (ILint)nCount;
+}
+
+inline ILint ILAPIENTRY Seek(ILHANDLE handle, ILint nOffset, ILint nMode) {
+  Source& s = SourceOf(handle);
+  long long nBase = 0;
+  if (nMode == IL_SEEK_CUR)
+    nBase = (long long)s.nPos;
+  else if (nMode == IL_SEEK_END)
+    nBase = (long long)s.bytes.size();
+  else if (nMode != IL_SEEK_SET)
+    return -1;
+  const long long nTo = nBase + nOffset;
+  if (nTo < 0 || nTo > INT_MAX) return -1;
+  s.nPos = (size_t)nTo;
+  return 0;
+}
+
+inline ILint ILAPIENTRY Tell(ILHANDLE handle) { return (ILint)std::min<size_t>(SourceOf(handle).nPos, INT_MAX); }
+
+// The whole file, if it can be read and is not larger than MAX_BYTES.
+inline bool ReadWhole(const std::string& path, std::vector<unsigned char>* pBytes) {
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) return false;
+  unsigned char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0 && pBytes->size() + n <= MAX_BYTES)
+    pBytes->insert(pBytes->end(), chunk, chunk + n);
+  const bool bOk = n == 0 && !std::ferror(fp);
+  std::fclose(fp);
+  return bOk;
+}
+
+// The library's DDS reader takes the header's sizes on trust and decodes past
+// its buffers where they disagree with the image's dimensions. So only a
+// header whose sizes agree reaches it: a plain 2D image (no cube map, no
+// volume) of DXT1 to DXT5 blocks or of 8, 16, 24 or 32-bit pixels, every
+// level of it in the file.
+inline bool DdsHeaderAgrees(const std::vector<unsigned char>& b) {
+  if (b.size() < 128 || std::memcmp(b.data(), "DDS ", 4) != 0) return false;
+  auto word = [&](size_t at) {
+    return (uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
+  };
+  const uint32_t nFlags = word(8), nHeight = word(12), nWidth = word(16), nLinearSize = word(20);
+  const uint32_t nDepth = word(24), nMipmaps = word(28), nFormatFlags = word(80), nFourCC = word(84);
+  const uint32_t nBits = word(88), nCaps2 = word(112);
+  const uint32_t PITCH = 0x8, MIPMAPCOUNT = 0x20000, LINEARSIZE = 0x80000, FOURCC = 0x4;
+  const uint32_t CUBEMAP = 0x200, VOLUME = 0x200000;
+  if (word(4) != 124 || word(76) != 32 || nWidth == 0 || nHeight == 0 || nWidth > 16384 || nHeight > 16384 ||
+      nDepth > 1 || (nCaps2 & (CUBEMAP | VOLUME)) != 0)
+    return false;
+  size_t nBlockBytes = 0;  // 0: not compressed
+  if (nFormatFlags & FOURCC) {
+    if (nFourCC == 0x31545844)  // "DXT1"
+      nBlockBytes = 8;
+    else if (nFourCC >= 0x32545844 && nFourCC <= 0x35545844)  // "DXT2" to "DXT5"
+      nBlockBytes = 16;
+    else
+      return false;
+  } else if (nBits != 8 && nBits != 16 && nBits != 24 && nBits != 32) {
+    return false;
+  }
+  auto levelBytes = [&](size_t w, size_t h) {
+    return nBlockBytes != 0 ? ((w + 3) / 4) * ((h + 3) / 4) * nBlockBytes : w * h * (nBits / 8);
+  };
+  // What the reader takes for the first level: the linear size when the
+  // header gives one, else rows of the pitch's length.
+  size_t nFirst = levelBytes(nWidth, nHeight);
+  if ((nFlags & LINEARSIZE) != 0 && nLinearSize != 0) {
+    nFirst = nLinearSize;
+  } else if ((nFlags & PITCH) != 0 && nLinearSize != 0) {
+    if (nBlockBytes != 0) return false;
+    nFirst = (size_t)(nWidth * nBits / 8) * nHeight;
+  }
+  if (nFirst != levelBytes(nWidth, nHeight)) return false;
+  size_t nLevels = (nFlags & MIPMAPCOUNT) != 0 && nMipmaps != 0 ? nMipmaps : 1, nMaxLevels = 1;
+  for (uint32_t n = std::max(nWidth, nHeight); n > 1; n /= 2) ++nMaxLevels;
+  if (nLevels > nMaxLevels) return false;
+  size_t nBytes = 128, w = nWidth, h = nHeight;
+  for (size_t i = 0; i < nLevels; ++i, w = std::max<size_t>(1, w / 2), h = std::max<size_t>(1, h / 2))
+    nBytes += levelBytes(w, h);
+  return nBytes <= b.size();
+}
+
+}  // namespace image_file
+
+// Decodes an image file into the bound DevIL image, the format chosen by the
+// file name's extension (else by the content), as the library's own loader
+// does, but from the whole file in memory (see image_file::Source). False
+// when the file cannot be read, does not decode, or is cut short; the image
+// then stays with the library, to be released by the caller.
+inline bool LoadImageFile(const std::string& path) {
+  image_file::Source source;
+  if (!image_file::ReadWhole(path, &source.bytes)) return false;
+  ILenum eType = ilTypeFromExt(path.c_str());
+  if (eType == IL_TYPE_UNKNOWN) eType = ilDetermineTypeL(source.bytes.data(), (ILuint)source.bytes.size());
+  if (eType == IL_DDS && !image_file::DdsHeaderAgrees(source.bytes)) return false;
+  source.bReadsAhead = eType == IL_JPG;
+  // No read-ahead cache: the library would fill it past the end of a whole
+  // file.
+  ilSetMemory(image_file::Allocate, image_file::Free);
+  const ILint nSpeedHint = ilGetInteger(IL_MEM_SPEED_HINT);
+  ilHint(IL_MEM_SPEED_HINT, IL_LESS_MEM);
+  ilSetRead(image_file::Open, image_file::Close, image_file::Eof, image_file::Getc, image_file::Read, image_file::Seek,
+            image_file::Tell);
+  const bool bDecoded = eType != IL_TYPE_UNKNOWN && ilLoadF(eType, &source) == IL_TRUE;
+  ilResetRead();
+  ilHint(IL_MEM_SPEED_HINT, nSpeedHint == IL_LESS_MEM ? IL_LESS_MEM : IL_FASTEST);
+  return bDecoded && !source.bPastEnd;
+}
+
+// True when the bound DevIL image's pixel data is as large as its size says:
+// the library computes the size in 32 bits, and a header's huge dimensions
+// wrap it round to a small buffer.
+inline bool HoldsWholeImage() {
+  const ILint w = ilGetInteger(IL_IMAGE_WIDTH), h = ilGetInteger(IL_IMAGE_HEIGHT), d = ilGetInteger(IL_IMAGE_DEPTH);
+  const ILint nPixelBytes = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
+  return w > 0 && h > 0 && d > 0 && nPixelBytes > 0 && ilGetData() != nullptr &&
+         (unsigned long long)w * h * d * nPixelBytes == (ILuint)ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
+}
+
 // Loads an image file into the bound DevIL image and makes its pixels 8-bit
 // RGB, three bytes a pixel (grey, alpha, palette, BGR and 16-bit or float
 // images are converted), rows in the file's own order. False, after a message
 // on standard output, when the file cannot be read or converted; the image's
 // pixels are then not to be used.
 inline bool LoadImageRgb8(const std::string& path) {
-  bool bOk = ilLoadImage(path.c_str()) == IL_TRUE;
+  bool bOk = LoadImageFile(path);
   if (bOk && (ilGetInteger(IL_IMAGE_FORMAT) != IL_RGB || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE))
     bOk = ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE;
-  bOk = bOk && ilGetInteger(IL_IMAGE_WIDTH) > 0 && ilGetInteger(IL_IMAGE_HEIGHT) > 0 && ilGetData() != nullptr;
+  bOk = bOk && HoldsWholeImage() && ilGetInteger(IL_IMAGE_DEPTH) == 1;
   if (!bOk) std::printf("Image file couldn't be loaded: %s\n", path.c_str());
   return bOk;
+}
+
+// An image file into a new OpenGL texture as ILUT's own file loader makes
+// it (ilutGLBindTexImage: its conversions, linear filters, repeat wrapping;
+// the texture stays bound), decoded by LoadImageFile. 0, after a message on
+// standard output, when the file cannot be made into a texture.
+inline GLuint LoadImageTexture(const char* path) {
+  ILuint image;
+  ilGenImages(1, &image);
+  ilBindImage(image);
+  const GLuint nTexId = LoadImageFile(path) && HoldsWholeImage() ? ilutGLBindTexImage() : 0;
+  ilDeleteImages(1, &image);
+  if (nTexId == 0) std::printf("Image file couldn't be loaded: %s\n", path);
+  return nTexId;
 }
 
 // Loads an image file with DevIL into a new mipmapped 2D texture with linear
