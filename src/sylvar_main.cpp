@@ -11,7 +11,11 @@
 #include <IL/ilu.h>
 #include <IL/ilut.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -998,12 +1002,31 @@ void WireMaterials() {
   SetShaderPair(MaterialOf(stationModels[3], 1), pVpShadowShader, pFpShadowShader);
 }
 
+namespace {
+
+// Standard input, output and error open, onto /dev/null where the caller
+// closed them: else the next descriptor opened (the X connection) would take
+// the number, and the console lines would go into the X protocol stream.
+void OpenStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int nNull = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (nNull >= 0 && nNull != fd) {
+      dup2(nNull, fd);
+      close(nNull);
+    }
+  }
+}
+
+}  // namespace
+
 #ifdef HALVORIN_EMBEDDED
 // Built as a library for the tests: the entry point keeps another name.
 #define main HalvorinMain
 #endif
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   InitTracks();
   cameraPose = Keyframe(1.0f, 1.0f, 1.0f);
 
