@@ -122,8 +122,10 @@ constexpr size_t MAX_ZEROED_BYTES = size_t(1) << 20;
 // on using it (its PNM reader). So a read never hands over stale bytes: what
 // lies beyond the end reads as zeros, the first such read counts as whole,
 // and any of them marks the file as cut short. Only JPEG's reader asks for
-// blocks ahead of what it needs; it ends the data at a read that finds
-// nothing, so for it only such a read is one past the end.
+// blocks ahead of what it needs, so for it only a read that finds nothing is
+// one past the end; that read gives an end-of-image marker, as libjpeg's own
+// sources do (the library's own answer to an empty read can leave it
+// skipping a marker's length for ever).
 struct Source {
   std::vector<unsigned char> bytes;
   size_t nPos = 0;
@@ -161,8 +163,12 @@ inline ILint ILAPIENTRY Read(void* pBuffer, ILuint nSize, ILuint nCount, ILHANDL
   if (nHave == nWanted) return (ILint)nCount;
   std::memset(static_cast<unsigned char*>(pBuffer) + nHave, 0, std::min(nWanted - nHave, MAX_ZEROED_BYTES));
   if (s.bReadsAhead) {
-    if (nHave == 0) s.bPastEnd = true;
-    return (ILint)(nHave / nSize);
+    if (nHave > 0) return (ILint)(nHave / nSize);
+    s.bPastEnd = true;
+    if (nSize != 1 || nWanted < 2) return 0;
+    static_cast<unsigned char*>(pBuffer)[0] = 0xFF;
+    static_cast<unsigned char*>(pBuffer)[1] = 0xD9;
+    return 2;
   }
   s.bPastEnd = true;
   if (s.bPadded) return (ILint)(nHave / nSize);
@@ -252,19 +258,99 @@ inline bool DdsHeaderAgrees(const std::vector<unsigned char>& b) {
   return nBytes <= b.size();
 }
 
+// CRC-32 as PNG uses it (polynomial 0xEDB88320).
+inline uint32_t Crc32(const unsigned char* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+// The library's PNG reader loses memory when libpng stops inside the pixels
+// of a damaged file, and hands stale bytes on where the file ends. So a PNG
+// reaches it only whole: the signature, then chunks each within the file and
+// with its own checksum right, up to the end chunk.
+inline bool PngChunksWhole(const std::vector<unsigned char>& b) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() < 8 || std::memcmp(b.data(), kSignature, 8) != 0) return false;
+  for (size_t at = 8; b.size() - at >= 12;) {
+    const uint32_t nLength = (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 | b[at + 3];
+    if (nLength > b.size() - at - 12) return false;
+    const unsigned char* pType = &b[at + 4];
+    const unsigned char* pCrc = pType + 4 + nLength;
+    const uint32_t nCrc = (uint32_t)pCrc[0] << 24 | (uint32_t)pCrc[1] << 16 | (uint32_t)pCrc[2] << 8 | pCrc[3];
+    if (Crc32(pType, 4 + (size_t)nLength) != nCrc) return false;
+    if (std::memcmp(pType, "IEND", 4) == 0) return true;
+    at += 12 + (size_t)nLength;
+  }
+  return false;
+}
+
 }  // namespace image_file
+
+// True when the bound DevIL image is whole and agrees with itself: its
+// pixel data is as large as its size says (the library computes the size in
+// 32 bits, and a header's huge dimensions wrap it round to a small buffer),
+// its pixels are as wide as its format and type say (its PPM reader calls
+// 16-bit pixels that it read as 8-bit ones 16-bit), and indexed pixels have a
+// palette that holds every index. The library's conversions and scaling
+// follow all of it unchecked.
+inline bool HoldsWholeImage() {
+  const ILint w = ilGetInteger(IL_IMAGE_WIDTH), h = ilGetInteger(IL_IMAGE_HEIGHT), d = ilGetInteger(IL_IMAGE_DEPTH);
+  const ILint nPixelBytes = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
+  const ILubyte* pData = ilGetData();
+  const size_t nBytes = (size_t)(ILuint)ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
+  if (w <= 0 || h <= 0 || d <= 0 || nPixelBytes <= 0 || pData == nullptr ||
+      (unsigned long long)w * h * d * nPixelBytes != nBytes)
+    return false;
+  int nChannels = 0, nChannelBytes = 0;
+  switch (ilGetInteger(IL_IMAGE_FORMAT)) {
+    case IL_COLOUR_INDEX:
+    case IL_LUMINANCE:
+    case IL_ALPHA: nChannels = 1; break;
+    case IL_LUMINANCE_ALPHA: nChannels = 2; break;
+    case IL_RGB:
+    case IL_BGR: nChannels = 3; break;
+    case IL_RGBA:
+    case IL_BGRA: nChannels = 4; break;
+    default: return false;
+  }
+  switch (ilGetInteger(IL_IMAGE_TYPE)) {
+    case IL_BYTE:
+    case IL_UNSIGNED_BYTE: nChannelBytes = 1; break;
+    case IL_SHORT:
+    case IL_UNSIGNED_SHORT:
+    case IL_HALF: nChannelBytes = 2; break;
+    case IL_INT:
+    case IL_UNSIGNED_INT:
+    case IL_FLOAT: nChannelBytes = 4; break;
+    case IL_DOUBLE: nChannelBytes = 8; break;
+    default: return false;
+  }
+  if (ilGetInteger(IL_IMAGE_CHANNELS) != nChannels || ilGetInteger(IL_IMAGE_BPC) != nChannelBytes ||
+      nPixelBytes != nChannels * nChannelBytes)
+    return false;
+  if (ilGetInteger(IL_IMAGE_FORMAT) != IL_COLOUR_INDEX) return true;
+  const ILint ePalette = ilGetInteger(IL_PALETTE_TYPE), nColours = ilGetInteger(IL_PALETTE_NUM_COLS);
+  if (nPixelBytes != 1 || ePalette < IL_PAL_RGB24 || ePalette > IL_PAL_BGRA32 || nColours <= 0) return false;
+  return *std::max_element(pData, pData + nBytes) < nColours;
+}
 
 // Decodes an image file into the bound DevIL image, the format chosen by the
 // file name's extension (else by the content), as the library's own loader
 // does, but from the whole file in memory (see image_file::Source). False
-// when the file cannot be read, does not decode, or is cut short; the image
-// then stays with the library, to be released by the caller.
+// when the file cannot be read, does not decode, is cut short or decodes to
+// an image that is not whole (HoldsWholeImage); the image then stays with
+// the library, to be released by the caller.
 inline bool LoadImageFile(const std::string& path) {
   image_file::Source source;
   if (!image_file::ReadWhole(path, &source.bytes)) return false;
   ILenum eType = ilTypeFromExt(path.c_str());
   if (eType == IL_TYPE_UNKNOWN) eType = ilDetermineTypeL(source.bytes.data(), (ILuint)source.bytes.size());
   if (eType == IL_DDS && !image_file::DdsHeaderAgrees(source.bytes)) return false;
+  if (eType == IL_PNG && !image_file::PngChunksWhole(source.bytes)) return false;
   source.bReadsAhead = eType == IL_JPG;
   // No read-ahead cache: the library would fill it past the end of a whole
   // file.
@@ -276,17 +362,7 @@ inline bool LoadImageFile(const std::string& path) {
   const bool bDecoded = eType != IL_TYPE_UNKNOWN && ilLoadF(eType, &source) == IL_TRUE;
   ilResetRead();
   ilHint(IL_MEM_SPEED_HINT, nSpeedHint == IL_LESS_MEM ? IL_LESS_MEM : IL_FASTEST);
-  return bDecoded && !source.bPastEnd;
-}
-
-// True when the bound DevIL image's pixel data is as large as its size says:
-// the library computes the size in 32 bits, and a header's huge dimensions
-// wrap it round to a small buffer.
-inline bool HoldsWholeImage() {
-  const ILint w = ilGetInteger(IL_IMAGE_WIDTH), h = ilGetInteger(IL_IMAGE_HEIGHT), d = ilGetInteger(IL_IMAGE_DEPTH);
-  const ILint nPixelBytes = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
-  return w > 0 && h > 0 && d > 0 && nPixelBytes > 0 && ilGetData() != nullptr &&
-         (unsigned long long)w * h * d * nPixelBytes == (ILuint)ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
+  return bDecoded && !source.bPastEnd && HoldsWholeImage();
 }
 
 // Loads an image file into the bound DevIL image and makes its pixels 8-bit
@@ -311,7 +387,7 @@ inline GLuint LoadImageTexture(const char* path) {
   ILuint image;
   ilGenImages(1, &image);
   ilBindImage(image);
-  const GLuint nTexId = LoadImageFile(path) && HoldsWholeImage() ? ilutGLBindTexImage() : 0;
+  const GLuint nTexId = LoadImageFile(path) ? ilutGLBindTexImage() : 0;
   ilDeleteImages(1, &image);
   if (nTexId == 0) std::printf("Image file couldn't be loaded: %s\n", path);
   return nTexId;
