@@ -20,6 +20,15 @@ struct Reported {
 std::vector<Reported> g_reported;
 CGcontext g_context = nullptr;
 
+// A fresh context. The runtime has no way to destroy one (the program keeps
+// its own to the end), so every context a test makes is kept here, where it
+// stays reachable to the end of the test program.
+CGcontext NewContext() {
+  static auto* pKept = new std::vector<CGcontext>;
+  pKept->push_back(cgCreateContext());
+  return pKept->back();
+}
+
 void Callback() {
   CGerror e = cgGetError();
   const char* listing = cgGetLastListing(g_context);
@@ -54,7 +63,7 @@ class WrongProgram : public ::testing::TestWithParam<ErrorCase> {
  protected:
   static void SetUpTestSuite() {
     cgSetErrorCallback(Callback);
-    g_context = cgCreateContext();
+    g_context = NewContext();
     Write("broken_include.cg", "float3 Helper() {\n  return float3(1, 2);\n}\n");
   }
 };
@@ -168,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Cg, WrongProgram, ::testing::ValuesIn(ERROR_CASES),
 
 TEST(CgRuntimeErrors, MissingFileIsAFileReadErrorNamingTheFile) {
   cgSetErrorCallback(Callback);
-  CGcontext ctx = cgCreateContext();
+  CGcontext ctx = NewContext();
   g_context = ctx;
   g_reported.clear();
   std::string path = SourceDir() + "/does_not_exist.cg";
@@ -180,7 +189,7 @@ TEST(CgRuntimeErrors, MissingFileIsAFileReadErrorNamingTheFile) {
 
 TEST(CgRuntimeErrors, PendingErrorWithoutCallbackIsReturnedOnceAndCleared) {
   cgSetErrorCallback(nullptr);
-  CGcontext ctx = cgCreateContext();
+  CGcontext ctx = NewContext();
   EXPECT_EQ(cgGetLastListing(ctx), nullptr);
   EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, "/nonexistent/x.cg", CG_PROFILE_ARBFP1, nullptr, nullptr), nullptr);
   EXPECT_EQ(cgGetError(), CG_FILE_READ_ERROR);
@@ -214,7 +223,7 @@ TEST(CgRuntimeErrors, CallbackWithoutContextAndErrorsInsideTheCallback) {
 TEST(CgRuntimeErrors, BadContextProfileAndProgramHandles) {
   cgSetErrorCallback(Callback);
   g_reported.clear();
-  CGcontext ctx = cgCreateContext();
+  CGcontext ctx = NewContext();
   g_context = ctx;
   std::string path = Write("fine.cg", "float4 main(float4 p : POSITION) : POSITION { return p; }\n");
   EXPECT_EQ(cgCreateProgramFromFile(nullptr, CG_SOURCE, path.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
@@ -231,7 +240,7 @@ TEST(CgRuntimeErrors, BadContextProfileAndProgramHandles) {
 TEST(CgRuntimeErrors, NullEntryMeansMainAndSuccessClearsTheListing) {
   cgSetErrorCallback(Callback);
   g_reported.clear();
-  CGcontext ctx = cgCreateContext();
+  CGcontext ctx = NewContext();
   g_context = ctx;
   std::string bad = Write("bad_for_listing.cg", "float4 main(float4 p : POSITION) : POSITION { return q; }\n");
   EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, bad.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
