@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <new>
 
 #include "shaders.h"
 
@@ -21,9 +22,10 @@ struct ShaderKind {
   AShader* (*create)(CGcontext*, CGprofile&, const char*, const char*);
 };
 
+// A failed allocation gives null, which CreateShaders reports.
 template <typename T>
 AShader* Create(CGcontext* pContext, CGprofile& profile, const char* szFile, const char* szEntry) {
-  return new T(pContext, profile, szFile, szEntry);
+  return new (std::nothrow) T(pContext, profile, szFile, szEntry);
 }
 
 const ShaderKind kKinds[NUM_SHADERS] = {

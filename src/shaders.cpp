@@ -59,7 +59,33 @@ bool FpCharcoalShader::InitParameters() {
   return contrastTex && paperTex && coeff;
 }
 
+namespace {
+
+// The unit of the charcoal fragment program's cube-map sampler for the
+// model's own texture (TEXUNIT4 in data/cg/fp_charcoal.cg).
+const GLenum CHARCOAL_MODEL_CUBE_UNIT = GL_TEXTURE4;
+
+// The material has just bound and enabled its own texture on the active unit
+// (unit 0): a colour map, which the program reads there, or a cube map, which
+// it reads on its cube-map unit. Each of the two samplers that the material
+// did not serve reads the empty texture 0, which gives black, so the program
+// adds them and has the model's texture whatever its target.
+void HandModelTextureToCharcoal() {
+  const bool bCube = glIsEnabled(GL_TEXTURE_CUBE_MAP);
+  GLint nCubeTexId = 0;
+  if (bCube) glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &nCubeTexId);
+  if (bCube || !glIsEnabled(GL_TEXTURE_2D)) glBindTexture(GL_TEXTURE_2D, 0);
+  GLint nActive = GL_TEXTURE0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &nActive);
+  glActiveTexture(CHARCOAL_MODEL_CUBE_UNIT);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, (GLuint)nCubeTexId);
+  glActiveTexture((GLenum)nActive);
+}
+
+}  // namespace
+
 void FpCharcoalShader::SetParameters() {
+  HandModelTextureToCharcoal();
   SetPaperTex(nPaperTexId);
   SetNoiseTex(noiseTexture.GetId());
   SetContrastTex(nCurrentContrastTexId);

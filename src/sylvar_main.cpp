@@ -619,6 +619,14 @@ float StepWeight(float fWeight, double fStep) {
 
 void Nudge(float& fValue, double fStep) { fValue = (float)(fValue + fStep); }
 
+// The window library's own special keys: the function keys, the arrows, Page
+// Up and Down, Home, End and Insert. freeglut also reports the modifier keys
+// (Shift, Ctrl, Alt, Super), Num Lock, Begin and Delete through the same
+// callback; those are not commands.
+bool IsSpecialKey(int key) {
+  return (GLUT_KEY_F1 <= key && key <= GLUT_KEY_F12) || (GLUT_KEY_LEFT <= key && key <= GLUT_KEY_INSERT);
+}
+
 }  // namespace
 
 void Keyboard(unsigned char key, int /*x*/, int /*y*/) {
@@ -667,6 +675,7 @@ void Keyboard(unsigned char key, int /*x*/, int /*y*/) {
 }
 
 void SpecialKeys(int key, int /*x*/, int /*y*/) {
+  if (!IsSpecialKey(key)) return;
   switch (key) {
     case GLUT_KEY_LEFT: Nudge(vLightPosition[0], -0.25); break;
     case GLUT_KEY_RIGHT: Nudge(vLightPosition[0], 0.25); break;
@@ -813,7 +822,7 @@ void LoadRockwallTextures() {
   }
   if (nColorTexId == 0 || nNormalTexId == 0 || nHeightTexId == 0) {
     std::fputs(szTextureExit, stdout);
-    std::exit(0);
+    std::exit(1);
   }
 }
 
@@ -821,7 +830,7 @@ void CreateTextures() {
   nPaperTexId = LoadImageTexture("data/paper.dds");
   if (nPaperTexId == 0) {
     std::fputs(szTextureExit, stdout);
-    std::exit(0);
+    std::exit(1);
   }
   std::printf("Creating textures...\n");
   CreateContrastTextures(512, 512);

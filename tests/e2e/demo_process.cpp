@@ -216,4 +216,30 @@ DataWithout::~DataWithout() {
   std::filesystem::remove_all(m_dir, error);
 }
 
+std::string CaptureRgb(const std::string& name) {
+  const std::string png =
+      std::filesystem::temp_directory_path() / ("halvorin_" + name + "_" + std::to_string(getpid()) + ".png");
+  if (!CaptureScreen(png)) return "";
+  const std::string rgb = Run("convert '" + png + "' -depth 8 rgb:- 2>/dev/null").output;
+  std::remove(png.c_str());
+  return rgb;
+}
+
+std::string CaptureSettledRgb(const std::string& name) {
+  std::string last = CaptureRgb(name);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(Millis(500));
+    std::string next = CaptureRgb(name);
+    if (!next.empty() && next == last) return next;
+    last = std::move(next);
+  }
+  return last;
+}
+
+int DifferentPixels(const std::string& a, const std::string& b) {
+  int n = 0;
+  for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) n += a.compare(i, 3, b, i, 3) != 0;
+  return n;
+}
+
 }  // namespace e2e

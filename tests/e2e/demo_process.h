@@ -69,6 +69,14 @@ void TypeKeys(const std::string& window, const std::string& keys);
 // Captures the screen into a PNG file.
 bool CaptureScreen(const std::string& pngPath);
 
+// The screen's pixels, three bytes each (empty when the capture failed).
+std::string CaptureRgb(const std::string& name);
+// The screen once two captures in a row agree: the picture of a held frame,
+// whatever the frames in flight showed.
+std::string CaptureSettledRgb(const std::string& name);
+// Pixels that differ between two captures of one size.
+int DifferentPixels(const std::string& a, const std::string& b);
+
 // A fresh folder whose data/ links to everything of the repository's data/
 // but the file `omitted` (a path below data/), which is missing or, when
 // `replacement` is given, a file of those bytes; removed with the object.

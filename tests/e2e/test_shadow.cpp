@@ -19,15 +19,6 @@ namespace {
 
 const Millis kStartTimeout(20000);
 
-// The screen's pixels, three bytes each.
-std::string CaptureRgb(const std::string& name) {
-  const std::string png = testing::TempDir() + name + ".png";
-  EXPECT_TRUE(e2e::CaptureScreen(png));
-  const std::string rgb = e2e::Run("convert '" + png + "' -depth 8 rgb:- 2>/dev/null").output;
-  std::remove(png.c_str());
-  return rgb;
-}
-
 // Pixels in the spot light's pale cream: bright in all three channels.
 int SpotLitPixels(const std::string& rgb) {
   int n = 0;
@@ -35,12 +26,6 @@ int SpotLitPixels(const std::string& rgb) {
     const int r = (std::uint8_t)rgb[i], g = (std::uint8_t)rgb[i + 1], b = (std::uint8_t)rgb[i + 2];
     n += r > 150 && g > 150 && b > 120 && r - b < 60;
   }
-  return n;
-}
-
-int DifferentPixels(const std::string& a, const std::string& b) {
-  int n = 0;
-  for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) n += a.compare(i, 3, b, i, 3) != 0;
   return n;
 }
 
@@ -55,9 +40,9 @@ TEST(ShadowPhase, TheSpotLightCirclesOverStationThreeWhileTheClockIsHeld) {
   // Paused, then at the first jump time inside the shadow window (89).
   e2e::TypeKeys(*window, "p 7");
   std::this_thread::sleep_for(Millis(1500));
-  const std::string first = CaptureRgb("shadow_first");
+  const std::string first = e2e::CaptureRgb("shadow_first");
   std::this_thread::sleep_for(Millis(1500));
-  const std::string second = CaptureRgb("shadow_second");
+  const std::string second = e2e::CaptureRgb("shadow_second");
   ASSERT_FALSE(first.empty());
 
   // The statue and station 3's floor (its box draws with the shadow
@@ -65,7 +50,7 @@ TEST(ShadowPhase, TheSpotLightCirclesOverStationThreeWhileTheClockIsHeld) {
   // every frame, so the held picture changes.
   EXPECT_GT(SpotLitPixels(first), 1500);
 
-  EXPECT_GT(DifferentPixels(first, second), 1000);
+  EXPECT_GT(e2e::DifferentPixels(first, second), 1000);
   // Only the keys' status lines: no framebuffer message, no GL error.
   const std::string out = demo.Output().substr(nStart);
   EXPECT_EQ(out.find("FBO"), std::string::npos) << out;

@@ -38,19 +38,19 @@ Outcome StartWithout(const fs::path& omitted) {
 
 }  // namespace
 
-TEST(TextureStartup, MissingFirstRockWallMapEndsTheProgramWithStatusZeroAndOneMessage) {
+TEST(TextureStartup, MissingFirstRockWallMapEndsTheProgramWithStatusOneAndOneMessage) {
   const Outcome run = StartWithout("textures/rockwall.tga");
   ASSERT_TRUE(WIFEXITED(run.nStatus)) << run.szOutput;
-  EXPECT_EQ(WEXITSTATUS(run.nStatus), 0);
+  EXPECT_EQ(WEXITSTATUS(run.nStatus), 1);
   EXPECT_EQ(Count(run.szOutput, kExitMessage), 1) << run.szOutput;
   EXPECT_LT(run.szOutput.find("Total time:"), run.szOutput.find(kExitMessage));
   EXPECT_EQ(run.szOutput.find("Creating textures...\n"), std::string::npos) << run.szOutput;
 }
 
-TEST(TextureStartup, MissingPaperEndsTheProgramBeforeCreatingTextures) {
+TEST(TextureStartup, MissingPaperEndsTheProgramWithStatusOneBeforeCreatingTextures) {
   const Outcome run = StartWithout("paper.dds");
   ASSERT_TRUE(WIFEXITED(run.nStatus)) << run.szOutput;
-  EXPECT_EQ(WEXITSTATUS(run.nStatus), 0);
+  EXPECT_EQ(WEXITSTATUS(run.nStatus), 1);
   EXPECT_EQ(Count(run.szOutput, kExitMessage), 1) << run.szOutput;
   EXPECT_EQ(run.szOutput.find("Creating textures...\n"), std::string::npos) << run.szOutput;
   EXPECT_EQ(run.szOutput.find("drag mouse to rotate model\n"), std::string::npos) << run.szOutput;

@@ -119,6 +119,40 @@ Rgba ReadPixel(int x, int y) {
 
 Rgba ReadCenter() { return ReadPixel(160, 120); }
 
+CGprogram TexcoordFragmentProgram() {
+  static CGprogram p =
+      Load("float4 main(float4 t : TEXCOORD0) : COLOR { return t; }\n", CG_PROFILE_ARBFP1, "main", "texcoord_fp.cg");
+  return p;
+}
+
+Rgba DrawAndReadFloat(CGprogram vertex, CGprogram fragment) {
+  static GLuint framebuffer = [] {
+    GLuint texture = 0, fb = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 320, 240, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return fb;
+  }();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  // Colours written to a float target are not clamped.
+  glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FALSE);
+  DrawWith(vertex, fragment);
+  float px[4] = {0, 0, 0, 0};
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glReadPixels(160, 120, 1, 1, GL_RGBA, GL_FLOAT, px);
+  glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FIXED_ONLY);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  return {px[0], px[1], px[2], px[3]};
+}
+
 ::testing::AssertionResult Near(const Rgba& got, const Rgba& want, float tolerance) {
   for (int i = 0; i < 4; ++i) {
     if (std::fabs(got[i] - want[i]) > tolerance) {

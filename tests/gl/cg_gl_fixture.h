@@ -45,6 +45,13 @@ void DrawWith(CGprogram vertex, CGprogram fragment, const Rgba& col = {1, 1, 1, 
 Rgba ReadPixel(int x, int y);
 Rgba ReadCenter();
 
+// A fragment program that returns texture coordinate 0 as it comes, for the
+// values that vertex programs compute.
+CGprogram TexcoordFragmentProgram();
+// Draws as DrawWith into a 320 x 240 float render target and reads the
+// centre's value back, unclamped and exact.
+Rgba DrawAndReadFloat(CGprogram vertex, CGprogram fragment);
+
 ::testing::AssertionResult Near(const Rgba& got, const Rgba& want, float tolerance = 2.0f / 255.0f);
 
 }  // namespace cgtest

@@ -372,6 +372,7 @@ struct TextureCase {
   Tex texture;
   const char* source;  // a fragment program with the sampler "s"
   Rgba expected;
+  const char* extension = nullptr;  // what the driver must have for the lookup
 };
 
 std::ostream& operator<<(std::ostream& os, const TextureCase& c) { return os << c.name; }
@@ -380,6 +381,7 @@ class TextureLookup : public ::testing::TestWithParam<TextureCase> {};
 
 TEST_P(TextureLookup, ReadsTheExpectedTexel) {
   const TextureCase& c = GetParam();
+  if (c.extension && !glewIsSupported(c.extension)) GTEST_SKIP() << "the driver has no " << c.extension;
   CGprogram fp = cgtest::Load(c.source, CG_PROFILE_ARBFP1);
   ASSERT_NE(fp, nullptr);
   GLuint t = MakeTexture(c.texture);
@@ -461,6 +463,79 @@ const TextureCase TEXTURE_CASES[] = {
      "  return float4(tex2Dproj(s, float4(0.5, 0.5, 0.6, 2)).x, tex2Dproj(s, float4(0.5, 0.5, 1.6, 2)).x, 0.5, "
      "1);\n}\n",
      {1, 0, 0.5f, 1}},
+    // Texel offsets, texel fetches and the other lookups that GLSL 1.20
+    // takes with GL_EXT_gpu_shader4.
+    {"tex2D_with_texel_offsets",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR {\n"
+     "  return tex2D(s, float2(0.25, 0.25), int2(1, 0)) * 0.5 + tex2Dproj(s, float3(0.5, 0.5, 2), int2(0, 1)) * "
+     "0.5;\n}\n",
+     {0, 0.5f, 0.5f, 1},
+     "GL_EXT_gpu_shader4"},
+    {"tex2Dlod_and_tex2Dbias_with_texel_offsets",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR {\n"
+     "  return tex2Dlod(s, float4(0.25, 0.25, 0, 0), int2(1, 0)) * 0.5 +\n"
+     "         tex2Dbias(s, float4(0.75, 0.25, 0, 0), int2(-1, 1)) * 0.5;\n}\n",
+     {0, 0.5f, 0.5f, 1},
+     "GL_EXT_gpu_shader4"},
+    {"tex3D_with_a_texel_offset",
+     Tex::T3D,
+     "uniform sampler3D s;\nfloat4 main() : COLOR { return tex3D(s, float3(0.25, 0.25, 0.25), int3(1, 1, 1)); }\n",
+     {0.5f, 0.5f, 0.5f, 1},
+     "GL_EXT_gpu_shader4"},
+    {"tex1D_with_a_texel_offset",
+     Tex::T1D,
+     "uniform sampler1D s;\nfloat4 main() : COLOR { return tex1D(s, 0.25, 1); }\n",
+     {0, 1, 0, 1},
+     "GL_EXT_gpu_shader4"},
+    {"texRECT_with_a_texel_offset_and_with_derivatives",
+     Tex::RECT,
+     "uniform samplerRECT s;\nfloat4 main() : COLOR {\n"
+     "  return texRECT(s, float2(0.5, 0.5), int2(1, 1)) * 0.5 + texRECT(s, float2(1.5, 0.5), float2(0), float2(0)) * "
+     "0.5;\n}\n",
+     {0.5f, 1, 0.5f, 1},
+     "GL_EXT_gpu_shader4"},
+    {"tex2D_with_derivatives_and_a_texel_offset",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { return tex2D(s, float2(0.25, 0.25), float2(0), float2(0), int2(1, "
+     "1)); "
+     "}\n",
+     {1, 1, 1, 1},
+     "GL_EXT_gpu_shader4"},
+    {"texel_fetches",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR {\n"
+     "  return tex2Dfetch(s, int4(1, 0, 0, 0)) * 0.5 + tex2Dfetch(s, int4(0, 0, 0, 0), int2(1, 1)) * 0.5;\n}\n",
+     {0.5f, 1, 0.5f, 1},
+     "GL_EXT_gpu_shader4"},
+    {"texel_fetches_of_3D_textures",
+     Tex::T3D,
+     "uniform sampler3D s;\nfloat4 main() : COLOR { return tex3Dfetch(s, int4(0, 1, 1, 0)); }\n",
+     {0, 0, 0.5f, 1},
+     "GL_EXT_gpu_shader4"},
+    {"shadow_compare_with_derivatives_and_with_an_offset",
+     Tex::DEPTH,
+     "uniform sampler2D s;\nfloat4 main() : COLOR {\n"
+     "  return float4(tex2D(s, float3(0.25, 0.25, 0.3), float2(0), float2(0)).x,\n"
+     "                tex2D(s, float3(0.25, 0.25, 0.7), int2(1, 0)).x, 0.5, 1);\n}\n",
+     {1, 0, 0.5f, 1},
+     "GL_EXT_gpu_shader4"},
+    // Samplers as real programs pass them around.
+    {"untyped_sampler_takes_the_kind_of_its_lookups",
+     Tex::T2D,
+     "float4 get(sampler t, float2 c) { return tex2D(t, c); }\n"
+     "uniform sampler s;\nfloat4 main() : COLOR { return get(s, float2(0.75, 0.25)); }\n",
+     {0, 1, 0, 1}},
+    {"constant_local_sampler_names_its_initial_value",
+     Tex::T2D,
+     "uniform sampler2D s;\nfloat4 main() : COLOR { const sampler2D a = s; return tex2D(a, float2(0.25, 0.75)); }\n",
+     {0, 0, 1, 1}},
+    {"global_sampler_that_the_entry_sets",
+     Tex::T2D,
+     "sampler2D g;\nfloat4 look() { return tex2D(g, float2(0.75, 0.75)); }\n"
+     "float4 main(uniform sampler2D s) : COLOR { g = s; return look(); }\n",
+     {1, 1, 1, 1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cg, TextureLookup, ::testing::ValuesIn(TEXTURE_CASES),

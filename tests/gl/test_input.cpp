@@ -143,6 +143,30 @@ TEST_F(InputTest, ArrowKeysNudgeTheLight) {
   EXPECT_EQ(vLightPosition[1], 200.25f);
 }
 
+TEST_F(InputTest, OnlyTheWindowLibrarysSpecialKeysSendTheLight) {
+  vLightPosition[0] = -100.0f;
+  vLightPosition[1] = 50.0f;
+  vLightPosition[2] = 100.0f;
+  // freeglut reports these through the special-key callback too.
+  for (int key :
+       {GLUT_KEY_SHIFT_L, GLUT_KEY_SHIFT_R, GLUT_KEY_CTRL_L, GLUT_KEY_CTRL_R, GLUT_KEY_ALT_L, GLUT_KEY_ALT_R,
+        GLUT_KEY_SUPER_L, GLUT_KEY_SUPER_R, GLUT_KEY_NUM_LOCK, GLUT_KEY_BEGIN, GLUT_KEY_DELETE, 0, 13, 99, 0x78}) {
+    ::testing::internal::CaptureStdout();
+    SpecialKeys(key, 0, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << key;
+  }
+  EXPECT_EQ(vLightPosition[0], -100.0f);
+  EXPECT_EQ(vLightPosition[1], 50.0f);
+
+  const std::string line = "LightPosition x: -100.0, y 50.0 z 100.0\n";
+  for (int key : {GLUT_KEY_F1, GLUT_KEY_F12, GLUT_KEY_PAGE_UP, GLUT_KEY_PAGE_DOWN, GLUT_KEY_HOME, GLUT_KEY_END,
+                  GLUT_KEY_INSERT}) {
+    ::testing::internal::CaptureStdout();
+    SpecialKeys(key, 0, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), line) << key;
+  }
+}
+
 TEST_F(InputTest, DragTurnsByHalfThePixelsRoundedDown) {
   Mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, 100);
   EXPECT_TRUE(bDragging);

@@ -328,7 +328,7 @@ TEST_F(LoaderTest, MissingFirstRockWallFileStillLoadsTheOthersThenExitsOnce) {
                             .c_str()),
             0);
   const std::string dir = m_szDir;
-  EXPECT_EXIT(RockwallInFolder(dir), ::testing::ExitedWithCode(0), ::testing::Truly([](const std::string& err) {
+  EXPECT_EXIT(RockwallInFolder(dir), ::testing::ExitedWithCode(1), ::testing::Truly([](const std::string& err) {
                 return Count(err, "Texture couln't be loaded. Exiting...\n") == 1 &&
                        std::regex_search(err, std::regex("color=0 normal=[1-9][0-9]* height=[1-9][0-9]*\n"));
               }));

@@ -510,6 +510,47 @@ TEST_F(ShadowSceneTest, TheCameraPassLightsTheStatueOnlyWhereTheShadowMapSeesIt)
   EXPECT_EQ(blocked.second, 0);
 }
 
+TEST_F(ShadowSceneTest, TheStatuesLightIsInFullAtTheDistanceOfTheLightPosition) {
+  auto red = [] {
+    std::vector<GLubyte> rgb(320 * 240 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<int> r;
+    for (size_t i = 0; i < rgb.size(); i += 3) r.push_back(rgb[i]);
+    return r;
+  };
+  glMatrixMode(GL_MODELVIEW);
+  shadowScene.Reshape(320, 240);
+  glViewport(0, 0, 320, 240);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  shadowScene.Render();
+  const std::vector<int> near = red();
+
+  // The statue again, with everything of the camera pass but a light
+  // position twice as far from the scene's centre. The light's matrix still
+  // puts the statue where it was: the light there is twice as strong.
+  const float vFar[3] = {2 * shadowScene.m_vLightPos.m_fX, 2 * shadowScene.m_vLightPos.m_fY,
+                         2 * shadowScene.m_vLightPos.m_fZ};
+  pVpShadowShader->SetLightPosition(vFar);
+  shadowScene.DrawModel(false);
+  const std::vector<int> far = red();
+  glDisable(GL_LIGHTING);
+
+  // Above the programs' ambient term of 0.12 (31 of 255), where twice the
+  // light stays below white.
+  long nNear = 0, nFar = 0;
+  int nPixels = 0;
+  for (size_t i = 0; i < near.size(); ++i) {
+    if (near[i] < 50 || near[i] > 120) continue;
+    nNear += near[i] - 31;
+    nFar += far[i] - 31;
+    ++nPixels;
+  }
+  ASSERT_GT(nPixels, 500);
+  EXPECT_NEAR((double)nFar / nNear, 2.0, 0.05);
+}
+
 TEST_F(ShadowSceneTest, TheFrameCapturesItsCameraAndRendersOnlyInsideTheShadowWindow) {
   bKeyToggled[(unsigned char)'p'] = true;
   struct Case {
@@ -607,7 +648,10 @@ TEST_F(ShadowSceneTest, TheSoftShadowSpreadsEvenlyAroundItsEdgeUpToTheFilterRadi
     shadowScene.SetShadowTextures();
     pVpShadowShader->Bind();
     pFpShadowShader->Bind();
-    pVpShadowShader->SetLightPosition(light);
+    // The square lies at the depth 1 of the light's texture space: a light
+    // position at that distance gives it the light's full strength.
+    const GLfloat centre[3] = {0.0f, 0.0f, 1.0f};
+    pVpShadowShader->SetLightPosition(centre);
     pVpShadowShader->SetLightMatrix();
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 0.0f, 1.0f);

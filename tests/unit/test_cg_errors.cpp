@@ -20,15 +20,6 @@ struct Reported {
 std::vector<Reported> g_reported;
 CGcontext g_context = nullptr;
 
-// A fresh context. The runtime has no way to destroy one (the program keeps
-// its own to the end), so every context a test makes is kept here, where it
-// stays reachable to the end of the test program.
-CGcontext NewContext() {
-  static auto* pKept = new std::vector<CGcontext>;
-  pKept->push_back(cgCreateContext());
-  return pKept->back();
-}
-
 void Callback() {
   CGerror e = cgGetError();
   const char* listing = cgGetLastListing(g_context);
@@ -63,8 +54,12 @@ class WrongProgram : public ::testing::TestWithParam<ErrorCase> {
  protected:
   static void SetUpTestSuite() {
     cgSetErrorCallback(Callback);
-    g_context = NewContext();
+    g_context = cgCreateContext();
     Write("broken_include.cg", "float3 Helper() {\n  return float3(1, 2);\n}\n");
+  }
+  static void TearDownTestSuite() {
+    cgDestroyContext(g_context);
+    g_context = nullptr;
   }
 };
 
@@ -98,9 +93,9 @@ const ErrorCase ERROR_CASES[] = {
      "float f(float x) { return x; }\nfloat f(float2 x) { return x.x; }\n"
      "float4 main(float4 p : POSITION) : POSITION {\n  return f(p.xyz);\n}\n",
      false, CG_COMPILER_ERROR, nullptr, 4, "ambiguous"},
-    {"assignment_to_uniform",
-     "uniform float k;\nfloat4 main(float4 p : POSITION) : POSITION {\n  k = 1;\n  return p;\n}\n", false,
-     CG_COMPILER_ERROR, nullptr, 3, "the uniform \"k\" cannot be assigned to"},
+    {"assignment_to_constant",
+     "const float k = 2;\nfloat4 main(float4 p : POSITION) : POSITION {\n  k = 1;\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 3, "the constant \"k\" cannot be assigned to"},
     {"break_outside_loop", "float4 main(float4 p : POSITION) : POSITION {\n  break;\n  return p;\n}\n", false,
      CG_COMPILER_ERROR, nullptr, 2, "break outside a loop"},
     {"unterminated_comment", "float4 main(float4 p : POSITION) : POSITION {\n  return p; /* oops\n}\n", false,
@@ -111,7 +106,7 @@ const ErrorCase ERROR_CASES[] = {
     {"missing_include", "float a;\n#include \"nowhere.cg\"\n", false, CG_COMPILER_ERROR, nullptr, 2,
      "cannot open the included file"},
     {"error_in_included_file",
-     "#include \"broken_include.cg\"\nfloat4 main(float4 p : POSITION) : POSITION { return p; }\n", false,
+     "#include \"broken_include.cg\"\nfloat4 main(float4 p : POSITION) : POSITION { return p + Helper().x; }\n", false,
      CG_COMPILER_ERROR, "broken_include.cg", 2, "float3 needs 3 components, not 2"},
     {"macro_argument_count",
      "#define ADD(a, b) ((a) + (b))\nfloat4 main(float4 p : POSITION) : POSITION {\n  return ADD(p);\n}\n", false,
@@ -131,8 +126,9 @@ const ErrorCase ERROR_CASES[] = {
      CG_COMPILER_ERROR, nullptr, 2, "ddx is only available in fragment programs"},
     {"unknown_semantic", "float4 main(float4 p : POSITION,\n  float4 q : BANANA) : POSITION {\n  return p + q;\n}\n",
      false, CG_COMPILER_ERROR, nullptr, 2, "BANANA is not an input semantic"},
-    {"missing_semantic", "float4 main(float4 p : POSITION, float4 q) : POSITION {\n  return p + q;\n}\n", false,
-     CG_COMPILER_ERROR, nullptr, 1, "needs a binding semantic"},
+    {"fragment_output_without_semantic",
+     "struct O {\n  float4 c;\n};\nO main() {\n  O o;\n  o.c = 1;\n  return o;\n}\n", true, CG_COMPILER_ERROR, nullptr,
+     2, "the field \"c\" needs a binding semantic"},
     {"output_written_twice",
      "struct O { float4 a : POSITION; float4 b : POSITION; };\nO main(float4 p : POSITION) {\n  O o; o.a = p; o.b = p; "
      "return o;\n}\n",
@@ -156,7 +152,7 @@ const ErrorCase ERROR_CASES[] = {
      "n);\n  return p;\n}\n",
      false, CG_COMPILER_ERROR, nullptr, 4, "mul cannot multiply float3x4 by float2x2"},
     {"value_from_void_function",
-     "void f() {\n  return 1;\n}\nfloat4 main(float4 p : POSITION) : POSITION { return p; }\n", false,
+     "void f() {\n  return 1;\n}\nfloat4 main(float4 p : POSITION) : POSITION { f(); return p; }\n", false,
      CG_COMPILER_ERROR, nullptr, 2, "cannot return a value"},
     {"nested_too_deeply",
      "float4 main(float4 p : POSITION) : POSITION {\n  return "
@@ -168,6 +164,57 @@ const ErrorCase ERROR_CASES[] = {
      false, CG_COMPILER_ERROR, nullptr, 2, "nested too deeply"},
     {"unexpected_character", "float4 main(float4 p : POSITION) : POSITION {\n  return p ` 2;\n}\n", false,
      CG_COMPILER_ERROR, nullptr, 2, "unexpected character '`'"},
+    // What the ARB profiles cannot do, and the rules of the language that
+    // the compiler takes.
+    {"bitwise_compound_assignment",
+     "float4 main(float4 p : POSITION) : POSITION {\n  int a = 3;\n  a |= 1;\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 3, "the bitwise operator |= is not supported: the ARB profiles have no integer"},
+    {"program_matrix",
+     "float4 main(float4 p : POSITION) : POSITION {\n  return mul(glstate.matrix.program[1], p);\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "glstate.matrix.program[n] is not available"},
+    {"vertex_blend_modelview",
+     "float4 main(float4 p : POSITION) : POSITION {\n  return mul(glstate.matrix.modelview[1], p);\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "modelview[n] is available for n = 0 only"},
+    {"texel_offset_not_constant",
+     "float4 main(float2 uv : TEXCOORD0, uniform sampler2D s, uniform int k) : COLOR {\n"
+     "  return tex2D(s, uv, int2(k, 0));\n}\n",
+     true, CG_COMPILER_ERROR, nullptr, 2, "the texel offset of tex2D must be a constant"},
+    {"case_outside_switch", "float4 main(float4 p : POSITION) : POSITION {\n  case 1:\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "case outside the body of a switch"},
+    {"duplicate_case",
+     "float4 main(float4 p : POSITION) : POSITION {\n  switch (2) {\n    case 1: break;\n    case 1: break;\n  }\n"
+     "  return p;\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 4, "the case 1 appears twice"},
+    {"switch_on_float",
+     "float4 main(float4 p : POSITION) : POSITION {\n  switch (p.x) {\n    default: break;\n  }\n  return p;\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 2, "a switch needs an int value, not float"},
+    {"continue_in_switch_outside_loop",
+     "float4 main(float4 p : POSITION) : POSITION {\n  switch (1) {\n    case 1:\n      continue;\n  }\n"
+     "  return p;\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 4, "continue outside a loop"},
+    {"static_local_from_parameter",
+     "float f(float x) {\n  static float s = x;\n  return s;\n}\n"
+     "float4 main(float4 p : POSITION) : POSITION { return p * f(2); }\n",
+     false, CG_COMPILER_ERROR, nullptr, 2, "may use only globals and constants"},
+    {"untyped_sampler_of_two_kinds",
+     "float4 main(float3 c : TEXCOORD0, uniform sampler s) : COLOR {\n  float4 a = tex2D(s, c.xy);\n"
+     "  return a + tex3D(s, c);\n}\n",
+     true, CG_COMPILER_ERROR, nullptr, 3, "an untyped sampler is used as sampler2D and as sampler3D"},
+    {"row_of_int_matrix_assigned",
+     "float4 main(float4 p : POSITION) : POSITION {\n  int2x2 m = 0;\n  m[0] = int2(1, 2);\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 3, "a row or element of the int2x2 matrix cannot be assigned to alone"},
+    {"no_texture_coordinate_left",
+     "struct V {\n  float4 p : POSITION;\n  float4 t[8] : TEXCOORD0;\n  float4 extra;\n};\n"
+     "V main(float4 p : POSITION) {\n  V v;\n  v.p = p;\n  v.extra = p;\n  return v;\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 3, "cannot be bound to a semantic"},
+    {"struct_bound_to_one_semantic",
+     "struct C {\n  float4 a;\n  float4 b;\n};\nC main() : COLOR {\n  C c;\n  c.a = 1;\n  c.b = 0;\n  return c;\n}\n",
+     true, CG_COMPILER_ERROR, nullptr, 5, "cannot be bound to the one semantic COLOR"},
+    {"flat_initializer_that_does_not_fit",
+     "float4 main(float4 p : POSITION) : POSITION {\n  float2 a[2] = { 1, float2(2, 3), 4 };\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "do not fit the elements of float2[2]"},
+    {"glsl_type_name", "float4 main(float4 p : POSITION) : POSITION {\n  vec3 v = p.xyz;\n  return p;\n}\n", false,
+     CG_COMPILER_ERROR, nullptr, 2, "unknown type \"vec3\""},
     {"redefined_function", "float f() { return 1; }\n\nfloat f() { return 2; }\n", false, CG_COMPILER_ERROR, nullptr, 3,
      "redefinition of the function \"f\""},
 };
@@ -177,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Cg, WrongProgram, ::testing::ValuesIn(ERROR_CASES),
 
 TEST(CgRuntimeErrors, MissingFileIsAFileReadErrorNamingTheFile) {
   cgSetErrorCallback(Callback);
-  CGcontext ctx = NewContext();
+  CGcontext ctx = cgCreateContext();
   g_context = ctx;
   g_reported.clear();
   std::string path = SourceDir() + "/does_not_exist.cg";
@@ -185,16 +232,18 @@ TEST(CgRuntimeErrors, MissingFileIsAFileReadErrorNamingTheFile) {
   ASSERT_EQ(g_reported.size(), 1u);
   EXPECT_EQ(g_reported[0].error, CG_FILE_READ_ERROR);
   EXPECT_NE(g_reported[0].sListing.find(path), std::string::npos) << g_reported[0].sListing;
+  cgDestroyContext(ctx);
 }
 
 TEST(CgRuntimeErrors, PendingErrorWithoutCallbackIsReturnedOnceAndCleared) {
   cgSetErrorCallback(nullptr);
-  CGcontext ctx = NewContext();
+  CGcontext ctx = cgCreateContext();
   EXPECT_EQ(cgGetLastListing(ctx), nullptr);
   EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, "/nonexistent/x.cg", CG_PROFILE_ARBFP1, nullptr, nullptr), nullptr);
   EXPECT_EQ(cgGetError(), CG_FILE_READ_ERROR);
   EXPECT_EQ(cgGetError(), CG_NO_ERROR);
   EXPECT_STRNE(cgGetErrorString(CG_FILE_READ_ERROR), cgGetErrorString(CG_COMPILER_ERROR));
+  cgDestroyContext(ctx);
 }
 
 // A callback that asks for the listing of a context that does not exist yet
@@ -223,7 +272,7 @@ TEST(CgRuntimeErrors, CallbackWithoutContextAndErrorsInsideTheCallback) {
 TEST(CgRuntimeErrors, BadContextProfileAndProgramHandles) {
   cgSetErrorCallback(Callback);
   g_reported.clear();
-  CGcontext ctx = NewContext();
+  CGcontext ctx = cgCreateContext();
   g_context = ctx;
   std::string path = Write("fine.cg", "float4 main(float4 p : POSITION) : POSITION { return p; }\n");
   EXPECT_EQ(cgCreateProgramFromFile(nullptr, CG_SOURCE, path.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
@@ -235,12 +284,13 @@ TEST(CgRuntimeErrors, BadContextProfileAndProgramHandles) {
   EXPECT_EQ(g_reported[1].error, CG_INVALID_PROFILE_ERROR);
   EXPECT_EQ(g_reported[2].error, CG_INVALID_PROGRAM_HANDLE_ERROR);
   EXPECT_EQ(g_reported[3].error, CG_INVALID_PROGRAM_HANDLE_ERROR);
+  cgDestroyContext(ctx);
 }
 
 TEST(CgRuntimeErrors, NullEntryMeansMainAndSuccessClearsTheListing) {
   cgSetErrorCallback(Callback);
   g_reported.clear();
-  CGcontext ctx = NewContext();
+  CGcontext ctx = cgCreateContext();
   g_context = ctx;
   std::string bad = Write("bad_for_listing.cg", "float4 main(float4 p : POSITION) : POSITION { return q; }\n");
   EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, bad.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
@@ -249,6 +299,28 @@ TEST(CgRuntimeErrors, NullEntryMeansMainAndSuccessClearsTheListing) {
   EXPECT_NE(cgCreateProgramFromFile(ctx, CG_SOURCE, good.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
   EXPECT_EQ(cgGetLastListing(ctx), nullptr);
   EXPECT_EQ(g_reported.size(), 1u);
+  cgDestroyContext(ctx);
+}
+
+TEST(CgRuntimeErrors, ADestroyedContextAndItsProgramsAreNoLongerHandles) {
+  cgSetErrorCallback(Callback);
+  g_reported.clear();
+  CGcontext ctx = cgCreateContext();
+  g_context = ctx;
+  std::string path =
+      Write("destroyed.cg", "uniform float4 k;\nfloat4 main(float4 p : POSITION) : POSITION { return p + k; }\n");
+  CGprogram p = cgCreateProgramFromFile(ctx, CG_SOURCE, path.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(cgGetNamedParameter(p, "k"), nullptr);
+  cgDestroyContext(ctx);
+  g_context = nullptr;
+  EXPECT_EQ(cgGetNamedParameter(p, "k"), nullptr);
+  EXPECT_EQ(cgCreateProgramFromFile(ctx, CG_SOURCE, path.c_str(), CG_PROFILE_ARBVP1, nullptr, nullptr), nullptr);
+  cgDestroyContext(ctx);
+  ASSERT_EQ(g_reported.size(), 3u);
+  EXPECT_EQ(g_reported[0].error, CG_INVALID_PROGRAM_HANDLE_ERROR);
+  EXPECT_EQ(g_reported[1].error, CG_INVALID_CONTEXT_HANDLE_ERROR);
+  EXPECT_EQ(g_reported[2].error, CG_INVALID_CONTEXT_HANDLE_ERROR);
 }
 
 }  // namespace

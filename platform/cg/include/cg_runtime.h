@@ -42,6 +42,9 @@ enum CGerror {
 typedef void (*CGerrorCallbackFunc)(void);
 
 CGcontext cgCreateContext(void);
+// Destroys the context with its programs and their parameters; their
+// handles are invalid afterwards.
+void cgDestroyContext(CGcontext ctx);
 // The callback runs inside the failing call, with the error pending.
 void cgSetErrorCallback(CGerrorCallbackFunc func);
 // Returns the pending error and clears it.

@@ -25,6 +25,7 @@ enum class BaseType {
   SAMPLER3D,
   SAMPLERCUBE,
   SAMPLERRECT,
+  SAMPLER,  // the untyped sampler: its lookups decide its kind
   STRUCT
 };
 
@@ -72,7 +73,7 @@ struct Type {
   bool IsError() const { return base == BaseType::ERROR; }
   bool IsArray() const { return iArraySize > 0; }
   bool IsStruct() const { return !IsArray() && base == BaseType::STRUCT; }
-  bool IsSampler() const { return !IsArray() && base >= BaseType::SAMPLER1D && base <= BaseType::SAMPLERRECT; }
+  bool IsSampler() const { return !IsArray() && base >= BaseType::SAMPLER1D && base <= BaseType::SAMPLER; }
   bool IsNumeric() const {
     return !IsArray() && (base == BaseType::BOOL || base == BaseType::INT || base == BaseType::FLOAT);
   }
@@ -162,7 +163,11 @@ struct VarDecl {
 
   // Filled in by the checker and the emitter.
   std::string sGlslName;
-  int iSamplerClass = -1;  // samplers: the class of samplers that must agree on shadow lookups
+  std::string sUniformName;      // a uniform that the program writes: the uniform its copy sGlslName starts from
+  int iSamplerClass = -1;        // samplers: the class of samplers that must agree on shadow lookups
+  bool bWritten = false;         // assigned to, or passed as an out or inout argument
+  const Expr* pAlias = nullptr;  // a global sampler that the entry sets: the uniform sampler it names
+  bool bRead = false;            // named anywhere in an expression
 };
 
 struct StructField {
@@ -171,6 +176,7 @@ struct StructField {
   std::string sSemantic;
   SourceLoc loc;
   int iSamplerClass = -1;
+  mutable bool bUsed = false;  // selected anywhere in an expression
 };
 
 struct StructDecl {
@@ -180,7 +186,25 @@ struct StructDecl {
   std::string sGlslName;
 };
 
-enum class StmtKind { BLOCK, DECLARATION, EXPRESSION, IF, FOR, WHILE, DO, RETURN, BREAK, CONTINUE, DISCARD, EMPTY };
+// SWITCH holds its body's statements in block, among them CASE (expr: the
+// label) and DEFAULT labels.
+enum class StmtKind {
+  BLOCK,
+  DECLARATION,
+  EXPRESSION,
+  IF,
+  FOR,
+  WHILE,
+  DO,
+  SWITCH,
+  CASE,
+  DEFAULT,
+  RETURN,
+  BREAK,
+  CONTINUE,
+  DISCARD,
+  EMPTY
+};
 
 struct Stmt {
   StmtKind kind = StmtKind::EMPTY;
@@ -192,10 +216,12 @@ struct Stmt {
   std::unique_ptr<Stmt> init;                   // FOR
   std::unique_ptr<Stmt> body;                   // IF then, loops
   std::unique_ptr<Stmt> elseBody;               // IF
+  int64_t iLabel = 0;                           // CASE: the label's value
 };
 
 struct FunctionDecl {
   std::string sName;
+  std::string sProfile;  // "fp40 float4 f()": only for that profile; "" for all
   Type returnType;
   std::string sSemantic;  // of the return value
   std::vector<std::unique_ptr<VarDecl>> params;
@@ -209,8 +235,9 @@ struct FunctionDecl {
   std::string sGlslName;
   bool bUsesDiscard = false;
   bool bUsesDerivatives = false;
-  SourceLoc fragmentOnlyLoc;  // the first fragment-only operation
-  std::string sFragmentOnly;  // its name
+  SourceLoc fragmentOnlyLoc;           // the first fragment-only operation
+  std::string sFragmentOnly;           // its name
+  std::vector<VarDecl*> staticLocals;  // static locals that are not constant: kept for the whole program
 };
 
 // The whole program in declaration order.
@@ -223,6 +250,9 @@ struct TranslationUnit {
   // The ARB profiles' OpenGL state structure, declared by the checker.
   std::vector<std::unique_ptr<StructDecl>> builtinStructs;
   std::unique_ptr<VarDecl> glstate;
+  // Variables of the compiler's own: the operands of the functions that it
+  // builds for compound assignments.
+  std::vector<std::unique_ptr<VarDecl>> synthetic;
 };
 
 }  // namespace cg

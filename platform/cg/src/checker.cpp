@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "intrinsics.h"
 
 namespace cg {
 
-int SemanticInfo::NewSamplerClass() {
+int SemanticInfo::NewSamplerClass(BaseType k) {
   samplerParent.push_back(static_cast<int>(samplerParent.size()));
   shadowUse.emplace_back();
   plainUse.emplace_back();
+  kind.push_back(k);
   return static_cast<int>(samplerParent.size()) - 1;
 }
 
@@ -26,6 +28,7 @@ void SemanticInfo::Unite(int a, int b) {
   b = Find(b);
   if (a == b) return;
   samplerParent[b] = a;
+  if (kind[a] == BaseType::SAMPLER) kind[a] = kind[b];
   if (shadowUse[a].iLine == 0) shadowUse[a] = shadowUse[b];
   if (plainUse[a].iLine == 0) plainUse[a] = plainUse[b];
 }
@@ -65,6 +68,12 @@ Type WithBase(const Type& t, BaseType b) {
 // -1 when no implicit conversion exists; otherwise larger means worse.
 int ShapeCost(const Type& from, const Type& to) {
   if (from.iRows == to.iRows && from.iCols == to.iCols) return 0;
+  // A matrix of one row or column and the vector of its numbers.
+  bool bThin =
+      (from.IsMatrix() && (from.iRows == 1 || from.iCols == 1)) != (to.IsMatrix() && (to.iRows == 1 || to.iCols == 1));
+  if (bThin && !from.IsScalar() && !to.IsScalar() && from.Components() == to.Components() &&
+      (!from.IsMatrix() || !to.IsMatrix()))
+    return 1;
   if (from.IsScalar()) return 2;
   if (from.IsVector() && !to.IsMatrix() && to.iCols < from.iCols) return 3;
   if (from.IsMatrix() && to.IsMatrix() && to.iRows <= from.iRows && to.iCols <= from.iCols) return 3;
@@ -74,6 +83,8 @@ int ShapeCost(const Type& from, const Type& to) {
 int ConversionCost(const Type& from, const Type& to) {
   if (from.IsError() || to.IsError()) return 0;
   if (from == to) return 0;
+  // A typed sampler for an untyped one.
+  if (from.IsSampler() && to.IsSampler() && to.base == BaseType::SAMPLER) return 1;
   if (from.IsNumeric() && to.IsNumeric()) {
     int s = ShapeCost(from, to);
     if (s < 0) return -1;
@@ -127,14 +138,39 @@ class Checker {
  public:
   Checker(TranslationUnit& unit, Diagnostics& diags, SemanticInfo& info) : m_unit(unit), m_diags(diags), m_info(info) {}
 
-  bool Run() {
+  bool Run(const std::string& sEntry) {
     for (auto& s : m_unit.structs) CheckStruct(*s);
     m_scopes.emplace_back();
-    DeclareGlState();
     for (auto& f : m_unit.functions) RegisterFunction(*f);
     for (auto& g : m_unit.globals) CheckGlobal(*g);
+    std::unordered_map<const FunctionDecl*, std::vector<Diagnostic>> found;
+    for (auto& f : m_unit.functions) {
+      if (!f->body || m_diags.Full()) continue;
+      size_t mark = m_diags.Items().size();
+      CheckFunction(*f, f->sName == sEntry);
+      found[f.get()] = m_diags.Extract(mark);
+    }
+    // The errors of the functions that the program runs, in their order.
+    std::set<const FunctionDecl*> reached;
+    std::vector<const FunctionDecl*> pending(m_unit.initCallees.begin(), m_unit.initCallees.end());
     for (auto& f : m_unit.functions)
-      if (f->body && !m_diags.Full()) CheckFunction(*f);
+      if (f->body && f->sName == sEntry) pending.push_back(f.get());
+    while (!pending.empty()) {
+      const FunctionDecl* f = pending.back();
+      pending.pop_back();
+      if (!reached.insert(f).second) continue;
+      pending.insert(pending.end(), f->callees.begin(), f->callees.end());
+    }
+    for (auto& f : m_unit.functions)
+      if (reached.count(f.get()))
+        for (const Diagnostic& d : found[f.get()]) m_diags.Add(d);
+    for (const KindUse& u : m_kindUses) {
+      BaseType& k = m_info.kind[m_info.Find(u.iClass)];
+      if (k == BaseType::SAMPLER) k = u.kind;
+      if (k != u.kind)
+        Error(u.loc, "an untyped sampler is used as " + TypeName(Type::Scalar(k)) + " and as " +
+                         TypeName(Type::Scalar(u.kind)));
+    }
     for (size_t i = 0; i < m_info.samplerParent.size(); ++i) {
       if (m_info.Find(static_cast<int>(i)) != static_cast<int>(i)) continue;
       if (m_info.shadowUse[i].iLine > 0 && m_info.plainUse[i].iLine > 0) {
@@ -152,7 +188,9 @@ class Checker {
   // --- declarations --------------------------------------------------------
 
   // glstate: the OpenGL state that the ARB profiles read, as Cg programs
-  // name it (glstate.matrix.mvp, glstate.light[0].position, ...).
+  // name it (glstate.matrix.mvp, glstate.light[0].position, ...); declared
+  // at its first use, in the outermost scope, unless the program has a
+  // glstate of its own.
   const StructDecl* BuiltinStruct(const char* name, const std::vector<std::pair<std::string, Type>>& fields) {
     auto s = std::make_unique<StructDecl>();
     s->sName = name;
@@ -178,12 +216,18 @@ class Checker {
       if (g->sName == "glstate") return;  // the program's own
     const Type m4 = Type::Matrix(BaseType::FLOAT, 4, 4), v4 = Type::Vector(BaseType::FLOAT, 4);
     const Type m4x8 = Type::Array(m4, 8);
-    const StructDecl* set =
-        BuiltinStruct("glstate_matrix_set", {{"mvp", m4}, {"modelview", m4x8}, {"projection", m4}, {"texture", m4x8}});
+    const StructDecl* set = BuiltinStruct("glstate_matrix_set", {{"mvp", m4},
+                                                                 {"modelview", m4x8},
+                                                                 {"projection", m4},
+                                                                 {"texture", m4x8},
+                                                                 {"program", m4x8},
+                                                                 {"palette", m4x8}});
     const StructDecl* matrix = BuiltinStruct("glstate_matrix", {{"mvp", m4},
                                                                 {"modelview", m4x8},
                                                                 {"projection", m4},
                                                                 {"texture", m4x8},
+                                                                {"program", m4x8},
+                                                                {"palette", m4x8},
                                                                 {"inverse", StructType(set)},
                                                                 {"transpose", StructType(set)},
                                                                 {"invtrans", StructType(set)}});
@@ -195,18 +239,43 @@ class Checker {
                                                               {"attenuation", v4},
                                                               {"half", v4},
                                                               {"spot", StructType(spot)}});
-    const StructDecl* lightmodel = BuiltinStruct("glstate_lightmodel", {{"ambient", v4}, {"scenecolor", v4}});
-    const StructDecl* material = BuiltinStruct(
-        "glstate_material", {{"ambient", v4}, {"diffuse", v4}, {"specular", v4}, {"emission", v4}, {"shininess", v4}});
+    const StructDecl* side = BuiltinStruct("glstate_lightmodel_side", {{"scenecolor", v4}});
+    const StructDecl* lightmodel =
+        BuiltinStruct("glstate_lightmodel",
+                      {{"ambient", v4}, {"scenecolor", v4}, {"front", StructType(side)}, {"back", StructType(side)}});
+    const std::vector<std::pair<std::string, Type>> materialFields = {
+        {"ambient", v4}, {"diffuse", v4}, {"specular", v4}, {"emission", v4}, {"shininess", v4}};
+    const StructDecl* materialSide = BuiltinStruct("glstate_material_side", materialFields);
+    std::vector<std::pair<std::string, Type>> materialAll = materialFields;
+    materialAll.push_back({"front", StructType(materialSide)});
+    materialAll.push_back({"back", StructType(materialSide)});
+    const StructDecl* material = BuiltinStruct("glstate_material", materialAll);
     const StructDecl* fog = BuiltinStruct("glstate_fog", {{"color", v4}, {"params", v4}});
-    const StructDecl* lightprod =
-        BuiltinStruct("glstate_lightprod", {{"ambient", v4}, {"diffuse", v4}, {"specular", v4}});
+    const std::vector<std::pair<std::string, Type>> productFields = {
+        {"ambient", v4}, {"diffuse", v4}, {"specular", v4}};
+    const StructDecl* productSide = BuiltinStruct("glstate_lightprod_side", productFields);
+    std::vector<std::pair<std::string, Type>> productAll = productFields;
+    productAll.push_back({"front", StructType(productSide)});
+    productAll.push_back({"back", StructType(productSide)});
+    const StructDecl* lightprod = BuiltinStruct("glstate_lightprod", productAll);
+    const StructDecl* planes = BuiltinStruct("glstate_texgen_planes", {{"s", v4}, {"t", v4}, {"r", v4}, {"q", v4}});
+    const StructDecl* texgen =
+        BuiltinStruct("glstate_texgen", {{"eye", StructType(planes)}, {"object", StructType(planes)}});
+    const StructDecl* clip = BuiltinStruct("glstate_clip", {{"plane", v4}});
+    const StructDecl* point = BuiltinStruct("glstate_point", {{"size", v4}, {"attenuation", v4}});
+    const StructDecl* texenv = BuiltinStruct("glstate_texenv", {{"color", v4}});
+    const StructDecl* depth = BuiltinStruct("glstate_depth", {{"range", v4}});
     const StructDecl* state = BuiltinStruct("glstate", {{"matrix", StructType(matrix)},
                                                         {"light", Type::Array(StructType(light), 8)},
                                                         {"lightmodel", StructType(lightmodel)},
                                                         {"material", StructType(material)},
                                                         {"fog", StructType(fog)},
-                                                        {"lightprod", Type::Array(StructType(lightprod), 8)}});
+                                                        {"lightprod", Type::Array(StructType(lightprod), 8)},
+                                                        {"texgen", Type::Array(StructType(texgen), 8)},
+                                                        {"clip", Type::Array(StructType(clip), 6)},
+                                                        {"point", StructType(point)},
+                                                        {"texenv", Type::Array(StructType(texenv), 8)},
+                                                        {"depth", StructType(depth)}});
     m_unit.glstate = std::make_unique<VarDecl>();
     VarDecl& v = *m_unit.glstate;
     v.sName = "glstate";
@@ -214,11 +283,19 @@ class Checker {
     v.storage = Storage::GLOBAL;
     v.bConst = true;
     v.sGlslName = "glstate";
-    Declare(v);
+    m_scopes.front()[v.sName] = &v;
   }
 
   void AssignSamplerClass(const Type& t, int& iClass) {
-    if (t.IsSampler() || (t.IsArray() && t.pElement->IsSampler())) iClass = m_info.NewSamplerClass();
+    if (t.IsSampler()) iClass = m_info.NewSamplerClass(t.base);
+    if (t.IsArray() && t.pElement->IsSampler()) iClass = m_info.NewSamplerClass(t.pElement->base);
+  }
+
+  // Two classes of samplers that become one must not be of two kinds.
+  bool KindsAgree(int a, int b) {
+    if (a < 0 || b < 0) return true;
+    BaseType ka = m_info.kind[m_info.Find(a)], kb = m_info.kind[m_info.Find(b)];
+    return ka == BaseType::SAMPLER || kb == BaseType::SAMPLER || ka == kb;
   }
 
   bool CheckObjectType(const Type& t, SourceLoc loc, const std::string& sWhat) {
@@ -253,7 +330,7 @@ class Checker {
       if (p->init) {
         CheckExpr(p->init);
         if (Convert(p->init, p->type, "the default value of \"" + p->sName + "\"") && p->bUniform &&
-            (!p->type.IsNumeric() || !EvaluateConstant(*p->init, p->defaultValue)))
+            (!IsNumericData(p->type) || !EvaluateConstant(*p->init, p->defaultValue)))
           Error(p->init->loc, "the initial value of the uniform \"" + p->sName + "\" must be a numeric constant");
       }
     }
@@ -292,7 +369,7 @@ class Checker {
     if (v.init) {
       CheckInit(v.init, v.type, "the initial value of \"" + v.sName + "\"");
       if (v.bUniform && !v.init->type.IsError()) {
-        if (!v.type.IsNumeric() || !EvaluateConstant(*v.init, v.defaultValue))
+        if (!IsNumericData(v.type) || !EvaluateConstant(*v.init, v.defaultValue))
           Error(v.init->loc, "the initial value of the uniform \"" + v.sName + "\" must be a numeric constant");
       }
     }
@@ -313,17 +390,53 @@ class Checker {
       auto f = it->find(s);
       if (f != it->end()) return f->second;
     }
+    if (s == "glstate" && !m_unit.glstate) {
+      DeclareGlState();
+      return m_unit.glstate.get();
+    }
     return nullptr;
   }
 
-  void CheckFunction(FunctionDecl& f) {
+  void CheckFunction(FunctionDecl& f, bool bEntry) {
     m_pFunction = &f;
     m_scopes.emplace_back();
     for (auto& p : f.params) Declare(*p);
     // The body's outer block shares the parameters' scope.
-    for (auto& s : f.body->block) CheckStmt(*s);
+    for (auto& s : f.body->block)
+      if (!bEntry || !SetsSamplerAlias(*s)) CheckStmt(*s);
     m_scopes.pop_back();
     m_pFunction = nullptr;
+  }
+
+  // "g = s;" at the top of the entry, for a global sampler g (or a struct
+  // that holds samplers) and a uniform s: GLSL cannot assign samplers, so g
+  // names s everywhere.
+  bool SetsSamplerAlias(Stmt& s) {
+    if (s.kind != StmtKind::EXPRESSION || s.expr->kind != ExprKind::ASSIGN || s.expr->sName != "=") return false;
+    Expr& l = *s.expr->operands[0];
+    VarDecl* v = l.kind == ExprKind::NAME ? Lookup(l.sName) : nullptr;
+    if (!v || v->storage != Storage::GLOBAL || !v->type.HoldsSampler() || v->pAlias || v->bWritten) return false;
+    std::unique_ptr<Expr>& r = s.expr->operands[1];
+    CheckExpr(r);
+    if (r->type != v->type || !IsUniformSampler(*r)) return false;
+    v->pAlias = r.get();
+    v->bWritten = true;
+    m_info.Unite(v->iSamplerClass, SamplerClassOf(*r));
+    s.kind = StmtKind::EMPTY;
+    return true;
+  }
+
+  static bool IsUniformSampler(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::NAME:
+        return e.pVar && (e.pVar->bUniform || e.pVar->storage == Storage::PARAMETER) && !e.pVar->pAlias;
+      case ExprKind::MEMBER: return e.iField >= 0 && IsUniformSampler(*e.operands[0]);
+      case ExprKind::INDEX: {
+        std::vector<double> v;
+        return EvaluateConstant(*e.operands[1], v) && IsUniformSampler(*e.operands[0]);
+      }
+      default: return false;
+    }
   }
 
   // --- statements ----------------------------------------------------------
@@ -348,10 +461,21 @@ class Checker {
         break;
       case StmtKind::DECLARATION:
         for (auto& v : s.decls) {
-          if (CheckObjectType(v->type, v->loc, "the variable \"" + v->sName + "\"") && v->type.HoldsSampler())
-            Error(v->loc, "the sampler \"" + v->sName + "\" must be a uniform or a parameter");
+          // A constant sampler is another name for the sampler it starts with.
+          bool bAlias = v->type.IsSampler() && v->bConst && v->init;
+          if (CheckObjectType(v->type, v->loc, "the variable \"" + v->sName + "\"") && v->type.HoldsSampler() &&
+              !bAlias)
+            Error(v->loc, "the sampler \"" + v->sName + "\" must be a uniform, a parameter or a constant");
           if (v->bConst && !v->init) Error(v->loc, "the constant \"" + v->sName + "\" needs an initial value");
           if (v->init) CheckInit(v->init, v->type, "the initial value of \"" + v->sName + "\"");
+          if (bAlias) v->iSamplerClass = SamplerClassOf(*v->init);
+          if (v->bStatic && !v->bConst && m_pFunction) {
+            // Kept for the whole program and set once, before the entry runs.
+            if (v->init && !UsesOnlyGlobals(*v->init))
+              Error(v->init->loc,
+                    "the initial value of the static variable \"" + v->sName + "\" may use only globals and constants");
+            m_pFunction->staticLocals.push_back(v.get());
+          }
           Declare(*v);
         }
         break;
@@ -367,6 +491,11 @@ class Checker {
         ++m_iLoops;
         CheckScoped(*s.body);
         --m_iLoops;
+        break;
+      case StmtKind::SWITCH: CheckSwitch(s); break;
+      case StmtKind::CASE:
+      case StmtKind::DEFAULT:
+        Error(s.loc, std::string(s.kind == StmtKind::CASE ? "case" : "default") + " outside the body of a switch");
         break;
       case StmtKind::FOR:
         m_scopes.emplace_back();
@@ -389,9 +518,10 @@ class Checker {
         }
         break;
       case StmtKind::BREAK:
+        if (m_iLoops == 0 && m_iSwitches == 0) Error(s.loc, "break outside a loop or switch");
+        break;
       case StmtKind::CONTINUE:
-        if (m_iLoops == 0)
-          Error(s.loc, std::string(s.kind == StmtKind::BREAK ? "break" : "continue") + " outside a loop");
+        if (m_iLoops == 0) Error(s.loc, "continue outside a loop");
         break;
       case StmtKind::DISCARD:
         m_pFunction->bUsesDiscard = true;
@@ -399,6 +529,51 @@ class Checker {
         break;
       case StmtKind::EMPTY: break;
     }
+  }
+
+  // The value is an int or a bool; the labels are distinct integer constants.
+  void CheckSwitch(Stmt& s) {
+    CheckExpr(s.expr);
+    const Type& t = s.expr->type;
+    if (!t.IsError()) {
+      if (!t.IsScalar() || t.base == BaseType::FLOAT)
+        Error(s.expr->loc, "a switch needs an int value, not " + TypeName(t));
+      else
+        Convert(s.expr, Type::Scalar(BaseType::INT), "the switch value");
+    }
+    ++m_iSwitches;
+    m_scopes.emplace_back();
+    std::set<int64_t> labels;
+    bool bDefault = false;
+    for (auto& b : s.block) {
+      if (b->kind == StmtKind::CASE) {
+        CheckExpr(b->expr);
+        std::vector<double> v;
+        if (b->expr->type.IsError()) continue;
+        if (!b->expr->type.IsScalar() || b->expr->type.base == BaseType::FLOAT || !EvaluateConstant(*b->expr, v)) {
+          Error(b->loc, "a case label must be an integer constant");
+          continue;
+        }
+        b->iLabel = static_cast<int64_t>(v[0]);
+        if (!labels.insert(b->iLabel).second) Error(b->loc, "the case " + std::to_string(b->iLabel) + " appears twice");
+      } else if (b->kind == StmtKind::DEFAULT) {
+        if (bDefault) Error(b->loc, "a switch with two default labels");
+        bDefault = true;
+      } else {
+        CheckStmt(*b);
+      }
+    }
+    m_scopes.pop_back();
+    --m_iSwitches;
+  }
+
+  // Whether an expression reads nothing but globals, static variables and
+  // constants: the initial values that are set before the entry runs.
+  static bool UsesOnlyGlobals(const Expr& e) {
+    if (e.kind == ExprKind::NAME && e.pVar && e.pVar->storage != Storage::GLOBAL && !e.pVar->bStatic) return false;
+    for (const auto& o : e.operands)
+      if (!UsesOnlyGlobals(*o)) return false;
+    return true;
   }
 
   void CheckScoped(Stmt& s) {
@@ -509,7 +684,18 @@ class Checker {
     }
     e.pVar = v;
     e.type = v->type;
-    e.bLvalue = !v->bConst && !v->bUniform;
+    // A uniform is the program's own copy: assignments change that copy.
+    e.bLvalue = !v->bConst;
+    v->bRead = true;
+  }
+
+  // Notes that the variable under an lvalue is written.
+  static void MarkWritten(const Expr& e) {
+    const Expr* p = &e;
+    while ((p->kind == ExprKind::MEMBER || p->kind == ExprKind::INDEX || p->kind == ExprKind::CONVERT) &&
+           !p->operands.empty())
+      p = p->operands[0].get();
+    if (p->kind == ExprKind::NAME && p->pVar) p->pVar->bWritten = true;
   }
 
   void CheckMember(Expr& e) {
@@ -520,6 +706,7 @@ class Checker {
       const auto& fields = base.pStruct->fields;
       for (size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].sName == e.sName) {
+          fields[i].bUsed = true;
           e.iField = static_cast<int>(i);
           e.type = fields[i].type;
           e.bLvalue = e.operands[0]->bLvalue;
@@ -585,7 +772,7 @@ class Checker {
       }
       size_t n = e.matrixElements.size();
       e.type = n == 1 ? Type::Scalar(base.base) : Type::Vector(base.base, static_cast<int>(n));
-      e.bLvalue = e.operands[0]->bLvalue && n == 1;
+      e.bLvalue = e.operands[0]->bLvalue && n == 1 && base.base == BaseType::FLOAT;
       return;
     }
     Error(e.loc, TypeName(base) + " has no field \"" + e.sName + "\"");
@@ -612,6 +799,10 @@ class Checker {
     } else if (base.IsMatrix()) {
       e.type = Type::Vector(base.base, base.iCols);
       iSize = base.iRows;
+    } else if (base.IsScalar()) {
+      // A float1, as a row of a matrix of one column gives.
+      e.type = base;
+      iSize = 1;
     } else {
       Error(e.loc, TypeName(base) + " cannot be indexed");
       return SetError(e);
@@ -622,7 +813,9 @@ class Checker {
       return SetError(e);
     }
     Convert(e.operands[1], Type::Scalar(BaseType::INT), "the index");
-    e.bLvalue = e.operands[0]->bLvalue;
+    // Int and bool matrices are held as float matrices: their rows are
+    // read as ints or bools, never written alone.
+    e.bLvalue = e.operands[0]->bLvalue && !(base.IsMatrix() && base.base != BaseType::FLOAT);
   }
 
   int SamplerClassOf(const Expr& e) {
@@ -701,7 +894,13 @@ class Checker {
       const VarDecl& p = *f.params[i];
       const Expr& a = *call.operands[i];
       if (p.dir != ParamDir::IN) {
-        if (!a.bLvalue || a.type != p.type) return -1;
+        // The argument takes the parameter's value back, converted.
+        if (!a.bLvalue || a.type.HoldsSampler()) return -1;
+        if (a.type == p.type) continue;
+        int back = ConversionCost(p.type, a.type);
+        int in = p.dir == ParamDir::INOUT ? ConversionCost(a.type, p.type) : 0;
+        if (back < 0 || in < 0) return -1;
+        total += back + in;
         continue;
       }
       int c = ConversionCost(a.type, p.type);
@@ -719,9 +918,21 @@ class Checker {
     }
     for (size_t i = 0; i < e.operands.size(); ++i) {
       const VarDecl& p = *def->params[i];
-      if (p.dir == ParamDir::IN)
+      if (p.dir == ParamDir::IN) {
         Convert(e.operands[i], p.type, "argument " + std::to_string(i + 1) + " of \"" + f.sName + "\"");
-      if (p.type.HoldsSampler()) m_info.Unite(p.iSamplerClass, SamplerClassOf(*e.operands[i]));
+      } else {
+        MarkWritten(*e.operands[i]);
+        if (e.operands[i]->type != p.type) e.iVariant = VARIANT_OUT_CONVERSION;
+      }
+      if (p.type.HoldsSampler()) {
+        int a = SamplerClassOf(*e.operands[i]);
+        if (!KindsAgree(p.iSamplerClass, a)) {
+          Error(e.operands[i]->loc,
+                "the untyped sampler \"" + p.sName + "\" of \"" + f.sName + "\" is given samplers of two kinds");
+          return SetError(e);
+        }
+        m_info.Unite(p.iSamplerClass, a);
+      }
     }
     for (size_t i = e.operands.size(); i < def->params.size(); ++i) {
       const VarDecl* p = def->params[i]->init ? def->params[i].get() : f.params[i].get();
@@ -820,6 +1031,7 @@ class Checker {
     if (t.IsError()) return SetError(e);
     if (t.IsArray() || t.IsStruct()) {
       size_t n = t.IsArray() ? static_cast<size_t>(t.iArraySize) : t.pStruct->fields.size();
+      if (e.operands.size() != n && Flatten(slot, t, sWhat)) return;
       if (e.operands.size() != n) {
         Error(e.loc, "the initializer list of " + TypeName(t) + " needs " + std::to_string(n) + " elements, not " +
                          std::to_string(e.operands.size()));
@@ -847,6 +1059,79 @@ class Checker {
     CheckConstructorArgs(e, t);
   }
 
+  // The scalars that make up a value of type t; -1 for samplers.
+  static int ScalarCount(const Type& t) {
+    if (t.IsArray()) {
+      int n = ScalarCount(*t.pElement);
+      return n < 0 ? -1 : n * t.iArraySize;
+    }
+    if (t.IsStruct()) {
+      int total = 0;
+      for (const StructField& f : t.pStruct->fields) {
+        int n = ScalarCount(f.type);
+        if (n < 0) return -1;
+        total += n;
+      }
+      return total;
+    }
+    return t.IsNumeric() ? t.Components() : -1;
+  }
+
+  // { 1, 2, 3, 4 } for a float2[2]: the values of a flat list grouped by the
+  // elements and fields of t, as nested lists, and checked. False when the
+  // list does not hold the right number of scalars.
+  bool Flatten(std::unique_ptr<Expr>& slot, const Type& t, const std::string& sWhat) {
+    Expr& e = *slot;
+    int total = 0;
+    for (auto& a : e.operands) {
+      if (a->kind == ExprKind::INIT_LIST) return false;
+      CheckExpr(a);
+      if (!a->type.IsNumeric()) return false;
+      total += a->type.Components();
+    }
+    if (total != ScalarCount(t)) return false;
+    std::vector<std::unique_ptr<Expr>> flat = std::move(e.operands);
+    size_t i = 0;
+    std::unique_ptr<Expr> grouped;
+    if (!Regroup(flat, i, t, e.loc, grouped) || i != flat.size()) {
+      Error(e.loc, "the values of the initializer list do not fit the elements of " + TypeName(t));
+      SetError(e);
+      return true;
+    }
+    slot = std::move(grouped);
+    CheckInit(slot, t, sWhat);
+    return true;
+  }
+
+  static bool Regroup(std::vector<std::unique_ptr<Expr>>& flat, size_t& i, const Type& t, SourceLoc loc,
+                      std::unique_ptr<Expr>& out) {
+    if (!t.IsArray() && !t.IsStruct() && t.Components() == 1) {
+      if (i >= flat.size() || flat[i]->type.Components() != 1) return false;
+      out = std::move(flat[i++]);
+      return true;
+    }
+    auto list = std::make_unique<Expr>();
+    list->kind = ExprKind::INIT_LIST;
+    list->loc = loc;
+    if (t.IsArray() || t.IsStruct()) {
+      size_t n = t.IsArray() ? static_cast<size_t>(t.iArraySize) : t.pStruct->fields.size();
+      for (size_t k = 0; k < n; ++k) {
+        std::unique_ptr<Expr> sub;
+        if (!Regroup(flat, i, t.IsArray() ? *t.pElement : t.pStruct->fields[k].type, loc, sub)) return false;
+        list->operands.push_back(std::move(sub));
+      }
+    } else {
+      int got = 0;
+      while (got < t.Components() && i < flat.size()) {
+        got += flat[i]->type.Components();
+        list->operands.push_back(std::move(flat[i++]));
+      }
+      if (got != t.Components()) return false;
+    }
+    out = std::move(list);
+    return true;
+  }
+
   void CheckCast(Expr& e) {
     CheckExpr(e.operands[0]);
     const Type& from = e.operands[0]->type;
@@ -854,8 +1139,23 @@ class Checker {
     e.type = e.target;
     if (from == e.target) return;
     if (from.IsNumeric() && e.target.IsNumeric() && ShapeCost(from, e.target) >= 0) return;
+    // (S)0: every field takes the scalar.
+    if (from.IsScalar() && e.target.IsStruct() && !e.target.HoldsSampler() && AllNumeric(e.target)) return;
     Error(e.loc, "cannot cast " + TypeName(from) + " to " + TypeName(e.target));
     SetError(e);
+  }
+
+  // Numbers, or arrays of them: what a constant initial value can give.
+  static bool IsNumericData(const Type& t) { return t.IsArray() ? IsNumericData(*t.pElement) : t.IsNumeric(); }
+
+  static bool AllNumeric(const Type& t) {
+    if (t.IsArray()) return AllNumeric(*t.pElement);
+    if (t.IsStruct()) {
+      for (const StructField& f : t.pStruct->fields)
+        if (!AllNumeric(f.type)) return false;
+      return true;
+    }
+    return t.IsNumeric();
   }
 
   void CheckUnary(Expr& e) {
@@ -869,7 +1169,7 @@ class Checker {
       return SetError(e);
     }
     if (op == "~") {
-      Error(e.loc, "the bitwise operator ~ is not supported");
+      Error(e.loc, "the bitwise operator ~ is not supported: the ARB profiles have no integer bit operations");
       return SetError(e);
     }
     if (op == "!") {
@@ -892,6 +1192,7 @@ class Checker {
             "the operand of " + op.substr(op.compare(0, 4, "post") == 0 ? 4 : 0) + " must be a modifiable number");
       return SetError(e);
     }
+    MarkWritten(*e.operands[0]);
     e.type = t;
   }
 
@@ -902,7 +1203,7 @@ class Checker {
     if (a.IsError() || b.IsError()) return SetError(e);
     const std::string& op = e.sName;
     if (op == "&" || op == "|" || op == "^" || op == "<<" || op == ">>") {
-      Error(e.loc, "the bitwise operator " + op + " is not supported");
+      Error(e.loc, "the bitwise operator " + op + " is not supported: the ARB profiles have no integer bit operations");
       return SetError(e);
     }
     Type common;
@@ -946,10 +1247,12 @@ class Checker {
     if (!e.operands[0]->bLvalue) {
       const Expr& l = *e.operands[0];
       std::string sWhy = "the left side of " + e.sName + " cannot be assigned to";
-      if (l.kind == ExprKind::NAME && l.pVar && l.pVar->bUniform)
-        sWhy = "the uniform \"" + l.sName + "\" cannot be assigned to";
       if (l.kind == ExprKind::NAME && l.pVar && l.pVar->bConst)
         sWhy = "the constant \"" + l.sName + "\" cannot be assigned to";
+      if ((l.kind == ExprKind::INDEX || l.kind == ExprKind::MEMBER) && l.operands[0]->type.IsMatrix() &&
+          l.operands[0]->type.base != BaseType::FLOAT)
+        sWhy = "a row or element of the " + TypeName(l.operands[0]->type) +
+               " matrix cannot be assigned to alone; assign the whole matrix";
       Error(e.loc, sWhy);
       return SetError(e);
     }
@@ -957,6 +1260,7 @@ class Checker {
       Error(e.loc, "samplers cannot be assigned");
       return SetError(e);
     }
+    MarkWritten(*e.operands[0]);
     e.type = lhs;
     if (e.sName == "=") {
       Convert(e.operands[1], lhs, "the assignment");
@@ -964,7 +1268,8 @@ class Checker {
     }
     std::string op = e.sName.substr(0, e.sName.size() - 1);
     if (op == "&" || op == "|" || op == "^" || op == "<<" || op == ">>") {
-      Error(e.loc, "the bitwise operator " + e.sName + " is not supported");
+      Error(e.loc,
+            "the bitwise operator " + e.sName + " is not supported: the ARB profiles have no integer bit operations");
       return SetError(e);
     }
     Type common;
@@ -979,18 +1284,46 @@ class Checker {
       Convert(e.operands[1], lhs, "the assignment");
       return;
     }
-    // a op= b as a = a op b where GLSL's operator would differ.
+    // Where GLSL's operator would differ, a = a op b computed the Cg way on
+    // two stand-ins for the operands; the emitter makes it a function that
+    // takes the left side once, as an inout argument.
+    VarDecl& a = Synthetic("a", lhs);
+    VarDecl& b = Synthetic("b", rhs);
     auto bin = std::make_unique<Expr>();
     bin->kind = ExprKind::BINARY;
     bin->loc = e.loc;
     bin->sName = op;
-    bin->operands.push_back(CloneExpr(*e.operands[0]));
-    bin->operands.push_back(std::move(e.operands[1]));
+    bin->operands.push_back(SyntheticName(a, e.loc));
+    bin->operands.push_back(SyntheticName(b, e.loc));
     CheckBinary(*bin);
     bin->bChecked = true;
-    e.operands[1] = std::move(bin);
-    e.sName = "=";
-    Convert(e.operands[1], lhs, "the assignment");
+    if (bin->type.IsError()) return SetError(e);
+    if (!Convert(bin, lhs, "the assignment")) return SetError(e);
+    e.operands.push_back(std::move(bin));
+    e.iVariant = VARIANT_COMPOUND;
+  }
+
+  // A variable of the compiler's own, for the expressions it builds.
+  VarDecl& Synthetic(const std::string& sName, const Type& t) {
+    auto v = std::make_unique<VarDecl>();
+    v->sName = sName;
+    v->sGlslName = sName;
+    v->type = t;
+    v->storage = Storage::PARAMETER;
+    m_unit.synthetic.push_back(std::move(v));
+    return *m_unit.synthetic.back();
+  }
+
+  static std::unique_ptr<Expr> SyntheticName(VarDecl& v, SourceLoc loc) {
+    auto n = std::make_unique<Expr>();
+    n->kind = ExprKind::NAME;
+    n->loc = loc;
+    n->sName = v.sName;
+    n->pVar = &v;
+    n->type = v.type;
+    n->bLvalue = true;
+    n->bChecked = true;
+    return n;
   }
 
   void CheckConditional(Expr& e) {
@@ -1065,6 +1398,60 @@ class Checker {
     return true;
   }
 
+  // Componentwise functions of matrices: every matrix argument of one shape,
+  // the others scalars. The emitter applies the function row by row.
+  bool MatrixShape(Expr& e, size_t count, Type& out) {
+    const Type* m = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+      const Type& t = e.operands[i]->type;
+      if (!t.IsMatrix()) continue;
+      if (m && (m->iRows != t.iRows || m->iCols != t.iCols)) return false;
+      m = &t;
+    }
+    if (!m) return false;
+    Type shape = Type::Matrix(BaseType::FLOAT, m->iRows, m->iCols);
+    for (size_t i = 0; i < count; ++i) {
+      const Type& t = e.operands[i]->type;
+      if (!t.IsMatrix() && !t.IsScalar()) return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+      Convert(e.operands[i], e.operands[i]->type.IsMatrix() ? shape : Type::Scalar(BaseType::FLOAT),
+              std::string("an argument of ") + IntrinsicName(e.intrinsic));
+    out = shape;
+    e.iVariant = VARIANT_MATRIX_ROWS;
+    return true;
+  }
+
+  // abs, sign, min, max and clamp of ints give ints.
+  bool IntShape(Expr& e, Type& out) {
+    Type shape = Type::Scalar(BaseType::INT);
+    for (auto& a : e.operands) {
+      const Type& t = a->type;
+      if (!t.IsNumeric() || t.IsMatrix() || t.base != BaseType::INT) return false;
+      if (t.IsVector() && (shape.IsScalar() || t.iCols < shape.iCols)) shape = Type::Vector(BaseType::INT, t.iCols);
+    }
+    for (auto& a : e.operands) Convert(a, shape, std::string("an argument of ") + IntrinsicName(e.intrinsic));
+    out = shape;
+    e.iVariant = VARIANT_INT_RESULT;
+    return true;
+  }
+
+  static size_t Arity(Intrinsic id) {
+    switch (id) {
+      case Intrinsic::ATAN2:
+      case Intrinsic::FMOD:
+      case Intrinsic::POW:
+      case Intrinsic::STEP:
+      case Intrinsic::MIN:
+      case Intrinsic::MAX:
+      case Intrinsic::LDEXP: return 2;
+      case Intrinsic::LERP:
+      case Intrinsic::CLAMP:
+      case Intrinsic::SMOOTHSTEP: return 3;
+      default: return IsFloatFamily(id) && id != Intrinsic::NORMALIZE ? 1 : 0;
+    }
+  }
+
   bool RequireLvalue(Expr& e, size_t i, const Type& t) {
     Expr& a = *e.operands[i];
     if (!a.bLvalue || a.type != t) {
@@ -1073,6 +1460,7 @@ class Checker {
       SetError(e);
       return false;
     }
+    MarkWritten(a);
     return true;
   }
 
@@ -1082,40 +1470,44 @@ class Checker {
     if (IsFragmentOnly(id)) MarkFragmentOnly(e.loc, name);
     if (IsTextureLookup(id)) return CheckTexture(e);
     Type t;
-    if (IsFloatFamily(id)) {
-      if (!ArgCount(e, 1) || !FloatShape(e, 0, 1, t)) return;
+    size_t arity = Arity(id);
+    bool bIntForm = id == Intrinsic::ABS || id == Intrinsic::SIGN || id == Intrinsic::MIN || id == Intrinsic::MAX ||
+                    id == Intrinsic::CLAMP;
+    if (arity > 0 && e.operands.size() == arity) {
+      if (bIntForm && IntShape(e, t)) {
+        e.type = t;
+        return;
+      }
+      if (MatrixShape(e, arity, t)) {
+        e.type = t;
+        return;
+      }
+    }
+    // The componentwise functions, and reflect and faceforward, which take
+    // their arguments alike.
+    if (id == Intrinsic::REFLECT) arity = 2;
+    if (id == Intrinsic::FACEFORWARD) arity = 3;
+    if (arity > 0 || id == Intrinsic::NORMALIZE) {
+      if (id == Intrinsic::NORMALIZE) arity = 1;
+      if (!ArgCount(e, arity) || !FloatShape(e, 0, arity, t)) return;
       e.type = t;
       return;
     }
     switch (id) {
-      case Intrinsic::ATAN2:
-      case Intrinsic::FMOD:
-      case Intrinsic::POW:
-      case Intrinsic::STEP:
-      case Intrinsic::MIN:
-      case Intrinsic::MAX:
-      case Intrinsic::LDEXP:
-      case Intrinsic::REFLECT:
-        if (!ArgCount(e, 2) || !FloatShape(e, 0, 2, t)) return;
-        e.type = t;
-        return;
-      case Intrinsic::LERP:
-      case Intrinsic::CLAMP:
-      case Intrinsic::SMOOTHSTEP:
-      case Intrinsic::FACEFORWARD:
-        if (!ArgCount(e, 3) || !FloatShape(e, 0, 3, t)) return;
-        e.type = t;
-        return;
       case Intrinsic::REFRACT:
         if (!ArgCount(e, 3) || !FloatShape(e, 0, 2, t) || !FloatShape(e, 2, 1, e.type)) return;
         Convert(e.operands[2], Type::Scalar(BaseType::FLOAT), "the ratio of refract");
         e.type = t;
         return;
       case Intrinsic::DOT:
-      case Intrinsic::DISTANCE:
-        if (!ArgCount(e, 2) || !FloatShape(e, 0, 2, t)) return;
+      case Intrinsic::DISTANCE: {
+        if (!ArgCount(e, 2)) return;
+        const Type a = e.operands[0]->type, b = e.operands[1]->type;
+        if (!FloatShape(e, 0, 2, t)) return;
         e.type = Type::Scalar(BaseType::FLOAT);
+        if (id == Intrinsic::DOT) IntResult(e, a, b);
         return;
+      }
       case Intrinsic::LENGTH:
         if (!ArgCount(e, 1) || !FloatShape(e, 0, 1, t)) return;
         e.type = Type::Scalar(BaseType::FLOAT);
@@ -1163,6 +1555,7 @@ class Checker {
         e.type = Type::Void();
         return;
       case Intrinsic::MODF:
+      case Intrinsic::FREXP:
         if (!ArgCount(e, 2) || !FloatShape(e, 0, 1, t) || !RequireLvalue(e, 1, t)) return;
         e.type = t;
         return;
@@ -1171,13 +1564,41 @@ class Checker {
         if (m_pFunction) m_pFunction->bUsesDiscard = true;
         e.type = Type::Void();
         return;
+      case Intrinsic::ISNAN:
+      case Intrinsic::ISINF:
+      case Intrinsic::ISFINITE:
+        if (!ArgCount(e, 1) || !FloatShape(e, 0, 1, t)) return;
+        e.type = WithBase(t, BaseType::BOOL);
+        return;
+      case Intrinsic::NOISE:
+        if (!ArgCount(e, 1) || !FloatShape(e, 0, 1, t)) return;
+        if (t.iCols > 3) {
+          Error(e.operands[0]->loc, "noise takes a float, float2 or float3, not " + TypeName(t));
+          return SetError(e);
+        }
+        e.type = Type::Scalar(BaseType::FLOAT);
+        return;
       default: break;
     }
     Error(e.loc, std::string("the function ") + name + " is not supported");
     SetError(e);
   }
 
+  // mul and dot of ints give ints: computed in float, exact below 2^24.
+  void IntResult(Expr& e, const Type& a, const Type& b) {
+    if (e.type.IsError() || a.base != BaseType::INT || b.base != BaseType::INT) return;
+    e.type = WithBase(e.type, BaseType::INT);
+    e.iVariant = VARIANT_INT_RESULT;
+  }
+
   void CheckMul(Expr& e) {
+    const Type a = e.operands.size() == 2 ? e.operands[0]->type : Type::Error();
+    const Type b = e.operands.size() == 2 ? e.operands[1]->type : Type::Error();
+    CheckMulShapes(e);
+    IntResult(e, a, b);
+  }
+
+  void CheckMulShapes(Expr& e) {
     if (!ArgCount(e, 2)) return;
     const Type a = e.operands[0]->type, b = e.operands[1]->type;
     if (!a.IsNumeric() || !b.IsNumeric()) {
@@ -1219,18 +1640,46 @@ class Checker {
     TexForm form = TextureForm(id);
     static const BaseType samplers[] = {BaseType::ERROR,     BaseType::SAMPLER1D,   BaseType::SAMPLER2D,
                                         BaseType::SAMPLER3D, BaseType::SAMPLERCUBE, BaseType::SAMPLERRECT};
-    if (e.operands.size() != 2 && !(e.operands.size() == 4 && form == TexForm::PLAIN && dims != 5)) {
-      Error(e.loc, std::string(name) + " takes 2 arguments" + (form == TexForm::PLAIN && dims != 5 ? " or 4" : "") +
-                       ", not " + std::to_string(e.operands.size()));
+    // (s, c), then a texel offset for all but cube maps; plain lookups may
+    // take the derivatives (s, c, dx, dy) before the offset.
+    size_t nArgs = e.operands.size();
+    bool bOffsets = dims != 4;
+    bool bDerivatives = form == TexForm::PLAIN;
+    bool bCountOk = nArgs == 2 || (bOffsets && nArgs == 3) || (bDerivatives && nArgs == 4) ||
+                    (bDerivatives && bOffsets && nArgs == 5);
+    if (!bCountOk) {
+      std::string counts = bDerivatives ? (bOffsets ? "2, 3, 4 or 5" : "2 or 4") : (bOffsets ? "2 or 3" : "2");
+      Error(e.loc, std::string(name) + " takes " + counts + " arguments, not " + std::to_string(nArgs));
       return SetError(e);
     }
+    bool bHasOffset = nArgs == 3 || nArgs == 5;
     const Type& s = e.operands[0]->type;
-    if (!s.IsSampler() || s.base != samplers[dims]) {
+    if (s.IsSampler() && s.base == BaseType::SAMPLER) {
+      // The untyped sampler takes the kind of its lookups.
+      int cls = SamplerClassOf(*e.operands[0]);
+      if (cls >= 0) m_kindUses.push_back({cls, samplers[dims], e.loc});
+    } else if (!s.IsSampler() || s.base != samplers[dims]) {
       Error(e.operands[0]->loc, std::string(name) + " needs a " + TypeName(Type::Scalar(samplers[dims])) +
                                     " as its first argument, not " + TypeName(s));
       return SetError(e);
     }
     int n = dims == 4 ? 3 : dims == 5 ? 2 : dims;  // coordinate components
+    if (form == TexForm::FETCH) {
+      if (nArgs != 2 && nArgs != 3) {
+        Error(e.loc, std::string(name) + " takes 2 or 3 arguments, not " + std::to_string(nArgs));
+        return SetError(e);
+      }
+      if (!Convert(e.operands[1], Type::Vector(BaseType::INT, 4), std::string("the coordinate of ") + name))
+        return SetError(e);
+      if (nArgs == 3) {
+        if (!Convert(e.operands[2], n == 1 ? Type::Scalar(BaseType::INT) : Type::Vector(BaseType::INT, n),
+                     std::string("the texel offset of ") + name))
+          return SetError(e);
+        e.iVariant |= VARIANT_TEX_OFFSET;
+      }
+      e.type = Type::Vector(BaseType::FLOAT, 4);
+      return;
+    }
     bool bShadowAllowed = dims == 1 || dims == 2 || dims == 5;
     int plain = n, shadow = n + 1;
     if (form == TexForm::PROJ) {
@@ -1265,16 +1714,23 @@ class Checker {
     }
     Convert(e.operands[1], size == 1 ? Type::Scalar(BaseType::FLOAT) : Type::Vector(BaseType::FLOAT, size),
             std::string("the coordinate of ") + name);
-    if (e.operands.size() == 4) {
-      Type d = n == 1 ? Type::Scalar(BaseType::FLOAT) : Type::Vector(BaseType::FLOAT, n);
-      if (bShadow) {
-        Error(e.loc, std::string(name) + " with derivatives takes no depth comparison");
+    if (bHasOffset) {
+      std::unique_ptr<Expr>& off = e.operands.back();
+      Type it = n == 1 ? Type::Scalar(BaseType::INT) : Type::Vector(BaseType::INT, n);
+      if (off->type.base == BaseType::FLOAT || !Convert(off, it, std::string("the texel offset of ") + name)) {
+        if (off->type.base == BaseType::FLOAT)
+          Error(off->loc,
+                std::string(name) + " needs an " + TypeName(it) + " texel offset, not " + TypeName(off->type));
         return SetError(e);
       }
+      e.iVariant |= VARIANT_TEX_OFFSET;
+    }
+    if (nArgs >= 4) {
+      Type d = n == 1 ? Type::Scalar(BaseType::FLOAT) : Type::Vector(BaseType::FLOAT, n);
       if (!Convert(e.operands[2], d, std::string("the x derivative of ") + name) ||
           !Convert(e.operands[3], d, std::string("the y derivative of ") + name))
         return SetError(e);
-      e.iVariant = VARIANT_TEX_DERIVATIVES;
+      e.iVariant |= VARIANT_TEX_DERIVATIVES;
     }
     int cls = SamplerClassOf(*e.operands[0]);
     if (cls >= 0) {
@@ -1282,7 +1738,7 @@ class Checker {
       SourceLoc& use = bShadow ? m_info.shadowUse[root] : m_info.plainUse[root];
       if (use.iLine == 0) use = e.loc;
     }
-    if (bShadow) e.iVariant = VARIANT_TEX_SHADOW;
+    if (bShadow) e.iVariant |= VARIANT_TEX_SHADOW;
     e.type = Type::Vector(BaseType::FLOAT, 4);
   }
 
@@ -1294,6 +1750,15 @@ class Checker {
   std::unordered_map<FunctionDecl*, FunctionDecl*> m_linked;
   FunctionDecl* m_pFunction = nullptr;
   int m_iLoops = 0;
+  int m_iSwitches = 0;
+  // The lookups of untyped samplers, resolved once every call has joined
+  // the classes of samplers.
+  struct KindUse {
+    int iClass;
+    BaseType kind;
+    SourceLoc loc;
+  };
+  std::vector<KindUse> m_kindUses;
 };
 
 // Components of a constant in row-major order, resized to a type.
@@ -1319,7 +1784,22 @@ std::vector<double> Reshape(const std::vector<double>& v, const Type& from, cons
 
 bool EvaluateConstant(const Expr& e, std::vector<double>& out) {
   out.clear();
-  if (e.type.IsError() || !e.type.IsNumeric()) return false;
+  if (e.type.IsError()) return false;
+  if (e.type.IsArray()) {
+    // An initializer list or constructor of an array: its elements in order.
+    if (e.kind == ExprKind::NAME) {
+      if (!e.pVar || !e.pVar->bConst || e.pVar->bUniform || !e.pVar->init) return false;
+      return EvaluateConstant(*e.pVar->init, out);
+    }
+    if (e.kind != ExprKind::INIT_LIST && e.kind != ExprKind::CONSTRUCT) return false;
+    for (const auto& a : e.operands) {
+      std::vector<double> v;
+      if (!EvaluateConstant(*a, v)) return false;
+      out.insert(out.end(), v.begin(), v.end());
+    }
+    return true;
+  }
+  if (!e.type.IsNumeric()) return false;
   switch (e.kind) {
     case ExprKind::INT_LITERAL: out.push_back(static_cast<double>(e.iValue)); return true;
     case ExprKind::FLOAT_LITERAL: out.push_back(e.dValue); return true;
@@ -1376,9 +1856,9 @@ bool EvaluateConstant(const Expr& e, std::vector<double>& out) {
   }
 }
 
-bool Check(TranslationUnit& unit, Diagnostics& diags, SemanticInfo& info) {
+bool Check(TranslationUnit& unit, const std::string& sEntry, Diagnostics& diags, SemanticInfo& info) {
   Checker c(unit, diags, info);
-  return c.Run();
+  return c.Run(sEntry);
 }
 
 }  // namespace cg

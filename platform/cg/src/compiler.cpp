@@ -6,6 +6,37 @@
 
 namespace cg {
 
+namespace {
+
+// Functions qualified with another profile are not part of the program; one
+// qualified with this one replaces the unqualified function of its
+// signature.
+void SelectProfile(TranslationUnit& unit, Stage stage) {
+  auto mine = [&](const std::string& p) {
+    return stage == Stage::VERTEX ? p == "arbvp1" || p == "glslv" : p == "arbfp1" || p == "glslf";
+  };
+  auto sameSignature = [](const FunctionDecl& a, const FunctionDecl& b) {
+    if (a.sName != b.sName || a.params.size() != b.params.size()) return false;
+    for (size_t i = 0; i < a.params.size(); ++i)
+      if (a.params[i]->type != b.params[i]->type) return false;
+    return true;
+  };
+  auto& fs = unit.functions;
+  std::vector<bool> drop(fs.size());
+  for (size_t i = 0; i < fs.size(); ++i) {
+    const FunctionDecl& f = *fs[i];
+    drop[i] = !f.sProfile.empty() && !mine(f.sProfile);
+    for (size_t j = 0; j < fs.size() && f.sProfile.empty() && !drop[i]; ++j)
+      drop[i] = !fs[j]->sProfile.empty() && mine(fs[j]->sProfile) && sameSignature(f, *fs[j]);
+  }
+  std::vector<std::unique_ptr<FunctionDecl>> kept;
+  for (size_t i = 0; i < fs.size(); ++i)
+    if (!drop[i]) kept.push_back(std::move(fs[i]));
+  fs = std::move(kept);
+}
+
+}  // namespace
+
 CompileStatus Compile(const CompileRequest& request, SourceReader& reader, CompiledProgram& out,
                       std::string& sListing) {
   FileTable files;
@@ -20,8 +51,10 @@ CompileStatus Compile(const CompileRequest& request, SourceReader& reader, Compi
   std::vector<Token> tokens;
   TranslationUnit unit;
   SemanticInfo info;
-  bool bOk = Preprocess(request.sPath, reader, request.defines, files, diags, tokens) && Parse(tokens, diags, unit) &&
-             Check(unit, diags, info) && Emit(unit, info, request.sEntry, request.stage, files, diags, out);
+  bool bOk = Preprocess(request.sPath, reader, request.defines, files, diags, tokens) && Parse(tokens, diags, unit);
+  if (bOk) SelectProfile(unit, request.stage);
+  bOk = bOk && Check(unit, request.sEntry, diags, info) &&
+        Emit(unit, info, request.sEntry, request.stage, files, diags, out);
   sListing = diags.Format();
   return bOk ? CompileStatus::OK : CompileStatus::COMPILE_ERROR;
 }

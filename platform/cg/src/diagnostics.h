@@ -50,6 +50,20 @@ class Diagnostics {
   bool Full() const { return m_nErrors >= MAX_ERRORS; }
   const std::vector<Diagnostic>& Items() const { return m_items; }
 
+  // Takes out the diagnostics from the index on, to be put back with Add.
+  std::vector<Diagnostic> Extract(size_t from) {
+    std::vector<Diagnostic> out(m_items.begin() + static_cast<std::ptrdiff_t>(from), m_items.end());
+    m_items.resize(from);
+    for (const Diagnostic& d : out) m_nErrors -= d.bError ? 1 : 0;
+    return out;
+  }
+  void Add(const Diagnostic& d) {
+    if (d.bError)
+      Error(d.loc, d.sMessage);
+    else
+      Warning(d.loc, d.sMessage);
+  }
+
   // "file(line) : error: message" lines, one per diagnostic.
   std::string Format() const {
     std::string sOut;

@@ -89,7 +89,7 @@ class Emitter {
 
     std::string s = "#version 120\n";
     for (const std::string& e : m_extensions) s += "#extension " + e + " : require\n";
-    s += m_structs + m_uniforms + m_globals + m_helpers + m_prototypes + m_functions + m_main;
+    s += m_structs + m_uniforms + m_globals + m_helpers + m_prototypes + m_functions + m_callHelpers + m_main;
     out.stage = m_stage;
     out.sGlsl = std::move(s);
     out.params = std::move(m_params);
@@ -104,7 +104,8 @@ class Emitter {
   // --- names ---------------------------------------------------------------
 
   void NameEverything() {
-    for (const auto& s : m_unit.structs) const_cast<StructDecl&>(*s).sGlslName = "s_" + s->sName;
+    std::set<std::string> structNames;
+    for (const auto& s : m_unit.structs) const_cast<StructDecl&>(*s).sGlslName = Unique("s_" + s->sName, structNames);
     std::map<std::string, int> overloads;
     for (const auto& f : m_unit.functions) {
       FunctionDecl& fd = const_cast<FunctionDecl&>(*f);
@@ -115,12 +116,24 @@ class Emitter {
       VarDecl& v = const_cast<VarDecl&>(*g);
       std::string base = (v.bUniform ? "c_" : "g_") + v.sName;
       v.sGlslName = Unique(base, used);
+      // A uniform that the program writes: its copy is a global of its own
+      // (samplers name the uniform that they are set to instead).
+      if (v.bUniform && v.bWritten && !v.pAlias) {
+        v.sUniformName = v.sGlslName;
+        v.sGlslName = Unique("g_" + v.sName, used);
+      }
     }
     for (const auto& f : m_unit.functions) {
+      for (VarDecl* v : f->staticLocals) v->sGlslName = Unique("g_" + f->sName + "_" + v->sName, used);
       for (const auto& p : f->params) {
         VarDecl& v = const_cast<VarDecl&>(*p);
         if (f.get() == m_entry && IsUniformParam(v)) {
           v.sGlslName = Unique("c_" + v.sName, used);
+          // Written: the entry works on a local copy.
+          if (v.bWritten) {
+            v.sUniformName = v.sGlslName;
+            v.sGlslName = "l_" + v.sName;
+          }
         } else {
           v.sGlslName = "l_" + v.sName;
         }
@@ -136,6 +149,11 @@ class Emitter {
   }
 
   static bool IsUniformParam(const VarDecl& p) { return p.bUniform || p.type.HoldsSampler(); }
+
+  // The GLSL uniform of a uniform variable or parameter.
+  static const std::string& UniformName(const VarDecl& v) {
+    return v.sUniformName.empty() ? v.sGlslName : v.sUniformName;
+  }
 
   // Depth-first through the calls; a function comes after its callees.
   bool Reach(const FunctionDecl* f) {
@@ -173,17 +191,54 @@ class Emitter {
 
   // The GLSL type without array brackets; iSamplerClass tells shadow samplers.
   std::string GlslType(const Type& t, int iSamplerClass = -1) {
-    if (t.IsArray()) return GlslType(*t.pElement, iSamplerClass);
+    if (t.IsArray()) return t.pElement->IsArray() ? ArrayWrapper(*t.pElement) : GlslType(*t.pElement, iSamplerClass);
     if (t.IsStruct()) return t.pStruct->sGlslName;
-    if (t.IsSampler()) return SamplerName(t.base, m_info.IsShadow(iSamplerClass));
+    if (t.IsSampler())
+      return SamplerName(t.base == BaseType::SAMPLER ? m_info.Kind(iSamplerClass) : t.base,
+                         m_info.IsShadow(iSamplerClass));
     if (t.IsVoid()) return "void";
+    // Matrices of every base type are held as float matrices; those of one
+    // row or one column as float vectors (a float for float1x1).
+    if (t.IsMatrix() && IsThin(t)) return VecName(BaseType::FLOAT, t.iRows * t.iCols);
     if (t.IsMatrix())
       return t.iRows == t.iCols ? "mat" + std::to_string(t.iRows)
                                 : "mat" + std::to_string(t.iRows) + "x" + std::to_string(t.iCols);
     return VecName(t.base, t.iCols);
   }
 
+  static bool IsThin(const Type& t) { return t.IsMatrix() && (t.iRows == 1 || t.iCols == 1); }
+
+  // Element (r, c) of a matrix value s as it is held: a float.
+  static std::string ElementOf(const std::string& s, const Type& t, int r, int c) {
+    if (t.IsScalar() || (IsThin(t) && t.iRows * t.iCols == 1)) return s;
+    if (t.IsVector()) return s + "[" + std::to_string(r > c ? r : c) + "]";
+    if (t.iRows == 1) return s + "[" + std::to_string(c) + "]";
+    if (t.iCols == 1) return s + "[" + std::to_string(r) + "]";
+    return s + "[" + std::to_string(r) + "][" + std::to_string(c) + "]";
+  }
+
+  // A number of base type from, as the float that a matrix of base type to
+  // holds: ints truncated, bools 0 or 1.
+  static std::string HeldElement(const std::string& s, BaseType from, BaseType to) {
+    if (to == BaseType::BOOL) return from == BaseType::BOOL ? "float(" + s + ")" : "float(" + s + " != 0.0)";
+    if (to == BaseType::INT && from == BaseType::FLOAT) return "float(int(" + s + "))";
+    return from == BaseType::FLOAT ? s : "float(" + s + ")";
+  }
+
   static std::string ArraySuffix(const Type& t) { return t.IsArray() ? "[" + std::to_string(t.iArraySize) + "]" : ""; }
+
+  // GLSL 1.20 has no arrays of arrays: an array whose elements are arrays
+  // holds structs of one field, e, the inner array.
+  std::string ArrayWrapper(const Type& inner) {
+    std::string key = TypeName(inner);
+    auto it = m_arrayWrappers.find(key);
+    if (it != m_arrayWrappers.end()) return it->second;
+    std::string field = Declarator(inner, "e");
+    std::string name = "cg_array" + std::to_string(m_arrayWrappers.size());
+    m_arrayWrappers[key] = name;
+    m_structs += "struct " + name + " { " + field + "; };\n";
+    return name;
+  }
 
   std::string Declarator(const Type& t, const std::string& sName, int iSamplerClass = -1) {
     return GlslType(t, iSamplerClass) + " " + sName + ArraySuffix(t);
@@ -206,9 +261,12 @@ class Emitter {
 
   void EmitStructs() {
     for (const auto& s : m_unit.structs) {
-      Line(m_structs, s->loc, "struct " + s->sGlslName + " {");
+      // The fields first: they may add the structs of arrays of arrays.
+      std::string fields;
       for (const StructField& f : s->fields)
-        Line(m_structs, f.loc, "  " + Declarator(f.type, "f_" + f.sName, f.iSamplerClass) + ";");
+        Line(fields, f.loc, "  " + Declarator(f.type, "f_" + f.sName, f.iSamplerClass) + ";");
+      Line(m_structs, s->loc, "struct " + s->sGlslName + " {");
+      m_structs += fields;
       Line(m_structs, s->loc, "};");
     }
   }
@@ -223,23 +281,29 @@ class Emitter {
               [](const VarDecl* a, const VarDecl* b) { return a->iOrder < b->iOrder; });
     for (const VarDecl* v : uniforms) {
       bool bUniform = v->bUniform || v->storage == Storage::PARAMETER;
-      if (bUniform) Line(m_uniforms, v->loc, "uniform " + Declarator(v->type, v->sGlslName, v->iSamplerClass) + ";");
+      if (bUniform) Line(m_uniforms, v->loc, "uniform " + Declarator(v->type, UniformName(*v), v->iSamplerClass) + ";");
       size_t first = m_params.size();
-      AddParameters(v->sName, bUniform ? v->sGlslName : std::string(), v->type, bUniform, v->iTexUnit, v->sSemantic,
-                    v->loc);
-      if (!v->defaultValue.empty() && first < m_params.size())
-        m_params[first].defaults.assign(v->defaultValue.begin(), v->defaultValue.end());
+      AddParameters(v->sName, bUniform ? UniformName(*v) : std::string(), v->type, bUniform, v->iTexUnit, v->sSemantic,
+                    v->loc, v->iSamplerClass);
+      // The initial value, row-major, goes to the numbers in order.
+      size_t k = 0;
+      for (size_t i = first; i < m_params.size() && k < v->defaultValue.size(); ++i) {
+        Parameter& p = m_params[i];
+        if (p.cls != ParamClass::NUMERIC && p.cls != ParamClass::MATRIX) continue;
+        size_t n = static_cast<size_t>(p.iRows > 0 ? p.iRows * p.iCols : p.iCols);
+        for (size_t c = 0; c < n && k < v->defaultValue.size(); ++c) p.defaults.push_back(v->defaultValue[k++]);
+      }
     }
     AssignTextureUnits();
   }
 
   void AddParameters(const std::string& sName, const std::string& sGlsl, const Type& t, bool bUniform, int iTexUnit,
-                     const std::string& sSemantic, SourceLoc loc) {
+                     const std::string& sSemantic, SourceLoc loc, int iSamplerClass) {
     Parameter p;
     p.sName = sName;
     p.sGlslName = sGlsl;
     p.bUniform = bUniform;
-    p.base = t.base;
+    p.base = t.base == BaseType::SAMPLER ? m_info.Kind(iSamplerClass) : t.base;
     p.iRows = t.iRows;
     p.iCols = t.iCols;
     if (t.IsArray()) {
@@ -248,8 +312,9 @@ class Emitter {
       m_params.push_back(p);
       for (int i = 0; i < t.iArraySize; ++i) {
         std::string ix = "[" + std::to_string(i) + "]";
-        AddParameters(sName + ix, sGlsl.empty() ? sGlsl : sGlsl + ix, *t.pElement, bUniform,
-                      iTexUnit >= 0 ? iTexUnit + i : -1, sSemantic, loc);
+        std::string inner = t.pElement->IsArray() ? ix + ".e" : ix;
+        AddParameters(sName + ix, sGlsl.empty() ? sGlsl : sGlsl + inner, *t.pElement, bUniform,
+                      iTexUnit >= 0 ? iTexUnit + i : -1, sSemantic, loc, iSamplerClass);
       }
       return;
     }
@@ -261,7 +326,7 @@ class Emitter {
         if (f.sSemantic.compare(0, 7, "TEXUNIT") == 0 && f.sSemantic.size() > 7)
           unit = std::atoi(f.sSemantic.c_str() + 7);
         AddParameters(sName + "." + f.sName, sGlsl.empty() ? sGlsl : sGlsl + ".f_" + f.sName, f.type, bUniform, unit,
-                      f.sSemantic, f.loc);
+                      f.sSemantic, f.loc, f.iSamplerClass);
       }
       return;
     }
@@ -285,7 +350,8 @@ class Emitter {
     for (size_t i = 0; i < m_params.size(); ++i) {
       Parameter& p = m_params[i];
       if (p.cls != ParamClass::SAMPLER || p.iTexUnit < 0 || p.iTexUnit >= MAX_TEXTURE_UNITS) continue;
-      if (owner[p.iTexUnit] >= 0) {
+      // Samplers of one type may share a unit: they read the same texture.
+      if (owner[p.iTexUnit] >= 0 && m_params[owner[p.iTexUnit]].base != p.base) {
         Error(SourceLoc{m_entry->loc.iFile, m_entry->loc.iLine},
               "the samplers \"" + m_params[owner[p.iTexUnit]].sName + "\" and \"" + p.sName +
                   "\" are both bound to TEXUNIT" + std::to_string(p.iTexUnit));
@@ -309,9 +375,17 @@ class Emitter {
 
   void EmitGlobals() {
     for (const auto& g : m_unit.globals) {
-      if (g->bUniform) continue;
+      if (g->bUniform && g->sUniformName.empty()) continue;
       Line(m_globals, g->loc, Declarator(g->type, g->sGlslName) + ";");
     }
+    for (const FunctionDecl* f : m_order)
+      for (const VarDecl* v : f->staticLocals) Line(m_globals, v->loc, Declarator(v->type, v->sGlslName) + ";");
+  }
+
+  static bool IsKeptStatic(const VarDecl& v) { return v.bStatic && !v.bConst && v.storage == Storage::LOCAL; }
+  // A constant local sampler: another name for its initial value.
+  static bool IsSamplerAlias(const VarDecl& v) {
+    return v.storage == Storage::LOCAL && v.bConst && v.init && v.type.IsSampler();
   }
 
   void EmitFunction(const FunctionDecl& f) {
@@ -329,6 +403,10 @@ class Emitter {
     m_depth = 1;
     m_pOut = &m_functions;
     Line(m_functions, f.loc, sig + " {");
+    if (&f == m_entry)
+      for (const auto& p : f.params)
+        if (IsUniformParam(*p) && !p->sUniformName.empty())
+          Line(m_functions, p->loc, "  " + Declarator(p->type, p->sGlslName) + " = " + p->sUniformName + ";");
     for (const auto& s : f.body->block) EmitStmt(*s);
     m_functions += "}\n";
   }
@@ -350,7 +428,8 @@ class Emitter {
         out += Indent() + "}\n";
         break;
       case StmtKind::DECLARATION:
-        for (const auto& v : s.decls) Line(out, v->loc, Indent() + LocalDeclaration(*v) + ";");
+        for (const auto& v : s.decls)
+          if (!IsKeptStatic(*v) && !IsSamplerAlias(*v)) Line(out, v->loc, Indent() + LocalDeclaration(*v) + ";");
         break;
       case StmtKind::EXPRESSION: Line(out, s.loc, Indent() + Statement(*s.expr) + ";"); break;
       case StmtKind::IF:
@@ -363,13 +442,16 @@ class Emitter {
         break;
       case StmtKind::WHILE:
         Line(out, s.loc, Indent() + "while (" + E(*s.expr) + ")");
-        EmitBody(*s.body);
+        EmitLoopBody(*s.body);
         break;
       case StmtKind::DO:
         Line(out, s.loc, Indent() + "do");
-        EmitBody(*s.body);
+        EmitLoopBody(*s.body);
         Line(out, s.loc, Indent() + "while (" + E(*s.expr) + ");");
         break;
+      case StmtKind::SWITCH: EmitSwitch(s); break;
+      case StmtKind::CASE:
+      case StmtKind::DEFAULT: break;
       case StmtKind::FOR: {
         std::string init;
         if (s.init && s.init->kind == StmtKind::DECLARATION) {
@@ -378,9 +460,10 @@ class Emitter {
             if (i == 0) {
               init = LocalDeclaration(v);
             } else {
+              VarDecl& mv = const_cast<VarDecl&>(v);
+              if (mv.sGlslName.empty()) mv.sGlslName = "l_" + v.sName;
               init += ", " + v.sGlslName + ArraySuffix(v.type) + (v.init ? " = " + E(*v.init) : "");
             }
-            const_cast<VarDecl&>(v).sGlslName = v.sGlslName;
           }
         } else if (s.init && s.init->kind == StmtKind::EXPRESSION) {
           init = Statement(*s.init->expr);
@@ -388,12 +471,20 @@ class Emitter {
         Line(out, s.loc,
              Indent() + "for (" + init + "; " + (s.expr ? E(*s.expr) : "") + "; " + (s.step ? Statement(*s.step) : "") +
                  ")");
-        EmitBody(*s.body);
+        EmitLoopBody(*s.body);
         break;
       }
       case StmtKind::RETURN: Line(out, s.loc, Indent() + (s.expr ? "return " + E(*s.expr) + ";" : "return;")); break;
       case StmtKind::BREAK: Line(out, s.loc, Indent() + "break;"); break;
-      case StmtKind::CONTINUE: Line(out, s.loc, Indent() + "continue;"); break;
+      case StmtKind::CONTINUE:
+        if (!m_breakables.empty() && m_breakables.back() >= 0) {
+          // Out of the switch first, then on to the loop's next round.
+          Line(out, s.loc, Indent() + "{ cg_continue" + std::to_string(m_breakables.back()) + " = true; break; }");
+          m_switchContinues.insert(m_breakables.back());
+        } else {
+          Line(out, s.loc, Indent() + "continue;");
+        }
+        break;
       case StmtKind::DISCARD: Line(out, s.loc, Indent() + "discard;"); break;
       case StmtKind::EMPTY: break;
     }
@@ -408,6 +499,72 @@ class Emitter {
     out += Indent() + "{\n";
     ++m_depth;
     EmitStmt(s);
+    --m_depth;
+    out += Indent() + "}\n";
+  }
+
+  void EmitLoopBody(const Stmt& s) {
+    m_breakables.push_back(-1);
+    EmitBody(s);
+    m_breakables.pop_back();
+  }
+
+  // GLSL 1.20 has no switch: a loop that runs once, so that break leaves it,
+  // with one if for each run of labels; once a label matches, the runs after
+  // it follow, as in C. A continue sets a flag and breaks; after the loop the
+  // flag continues the enclosing loop.
+  void EmitSwitch(const Stmt& s) {
+    std::string& out = *m_pOut;
+    int id = m_iSwitches++;
+    std::string n = std::to_string(id);
+    std::string value = "cg_switch" + n, fall = "cg_fall" + n, cont = "cg_continue" + n;
+    std::string anyLabel;
+    for (const auto& b : s.block)
+      if (b->kind == StmtKind::CASE)
+        anyLabel += (anyLabel.empty() ? "" : " || ") + value + " == " + std::to_string(b->iLabel);
+    std::string body;
+    std::string* saved = m_pOut;
+    m_pOut = &body;
+    m_breakables.push_back(id);
+    ++m_depth;
+    size_t i = 0;
+    while (i < s.block.size() && s.block[i]->kind != StmtKind::CASE && s.block[i]->kind != StmtKind::DEFAULT)
+      ++i;  // before the first label: never runs
+    while (i < s.block.size()) {
+      std::string cond;
+      for (; i < s.block.size() && (s.block[i]->kind == StmtKind::CASE || s.block[i]->kind == StmtKind::DEFAULT); ++i) {
+        const Stmt& label = *s.block[i];
+        std::string c = label.kind == StmtKind::CASE ? value + " == " + std::to_string(label.iLabel)
+                                                     : (anyLabel.empty() ? "true" : "!(" + anyLabel + ")");
+        cond += " || " + c;
+      }
+      Line(body, s.loc, Indent() + "if (" + fall + cond + ") {");
+      ++m_depth;
+      body += Indent() + fall + " = true;\n";
+      for (; i < s.block.size() && s.block[i]->kind != StmtKind::CASE && s.block[i]->kind != StmtKind::DEFAULT; ++i)
+        EmitStmt(*s.block[i]);
+      --m_depth;
+      body += Indent() + "}\n";
+    }
+    --m_depth;
+    m_breakables.pop_back();
+    m_pOut = saved;
+    bool bContinues = m_switchContinues.count(id) > 0;
+    Line(out, s.loc, Indent() + "{");
+    ++m_depth;
+    out += Indent() + "int " + value + " = " + E(*s.expr) + ";\n";
+    out += Indent() + "bool " + fall + " = false;\n";
+    if (bContinues) out += Indent() + "bool " + cont + " = false;\n";
+    out += Indent() + "do {\n" + body + Indent() + "} while (false);\n";
+    if (bContinues) {
+      if (!m_breakables.empty() && m_breakables.back() >= 0) {
+        out +=
+            Indent() + "if (" + cont + ") { cg_continue" + std::to_string(m_breakables.back()) + " = true; break; }\n";
+        m_switchContinues.insert(m_breakables.back());
+      } else {
+        out += Indent() + "if (" + cont + ") continue;\n";
+      }
+    }
     --m_depth;
     out += Indent() + "}\n";
   }
@@ -450,16 +607,41 @@ class Emitter {
     std::string target = GlslType(to);
     if (from.IsScalar()) {
       if (to.IsMatrix()) {
-        std::vector<std::string> cols(to.iRows, "vec" + std::to_string(to.iCols) + "(" + s + ")");
+        std::string x = HeldElement(s, from.base, to.base);
+        if (IsThin(to)) return target + "(" + x + ")";
+        std::vector<std::string> cols(to.iRows, "vec" + std::to_string(to.iCols) + "(" + x + ")");
         return target + "(" + Join(cols) + ")";
       }
       return target + "(" + s + ")";
     }
+    if (from.IsMatrix() && to.IsMatrix()) return MatrixConversion(s, from, to);
+    if (IsThin(to) && from.IsVector()) return from.base == BaseType::FLOAT ? s : target + "(" + s + ")";
     if (from.IsMatrix()) return target + "(" + s + ")";
     std::string v = s;
     if (to.iCols < from.iCols) v = s + "." + std::string("xyzw").substr(0, to.iCols);
     if (from.base == to.base) return v;
     return target + "(" + v + ")";
+  }
+
+  // A matrix as a matrix of another shape or base type. Ints and bools are
+  // held as floats already, so only narrowing to them changes the numbers.
+  std::string MatrixConversion(const std::string& s, const Type& from, const Type& to) {
+    bool bSameNumbers =
+        from.base == to.base || to.base == BaseType::FLOAT || (from.base == BaseType::BOOL && to.base == BaseType::INT);
+    bool bSameShape = from.iRows == to.iRows && from.iCols == to.iCols;
+    if (bSameNumbers && bSameShape) return s;
+    if (bSameNumbers && !IsThin(from) && !IsThin(to)) return GlslType(to) + "(" + s + ")";
+    std::string F = GlslType(from), T = GlslType(to);
+    std::string name = "cg_convert_" + TypeName(from) + "_" + TypeName(to);
+    return AddHelper(name,
+                     [&] {
+                       std::vector<std::string> parts;
+                       for (int r = 0; r < to.iRows; ++r)
+                         for (int c = 0; c < to.iCols; ++c)
+                           parts.push_back(HeldElement(ElementOf("m", from, r, c), BaseType::FLOAT, to.base));
+                       return T + " " + name + "(" + F + " m) { return " + T + "(" + Join(parts) + "); }\n";
+                     }) +
+           "(" + s + ")";
   }
 
   std::string E(const Expr& e) {
@@ -469,23 +651,32 @@ class Emitter {
       case ExprKind::BOOL_LITERAL: return e.bValue ? "true" : "false";
       case ExprKind::NAME:
         if (e.pVar && e.pVar == m_unit.glstate.get()) return GlState(e);
+        if (e.pVar && IsSamplerAlias(*e.pVar)) return E(*e.pVar->init);
+        if (e.pVar && e.pVar->pAlias) return E(*e.pVar->pAlias);
         return e.pVar ? e.pVar->sGlslName : "l_" + e.sName;
       case ExprKind::MEMBER:
         if (RootedAtGlState(e)) return GlState(e);
         return Member(e);
       case ExprKind::INDEX:
         if (RootedAtGlState(e)) return GlState(e);
-        return E(*e.operands[0]) + "[" + E(*e.operands[1]) + "]";
+        if (e.operands[0]->type.IsMatrix()) return MatrixRow(e);
+        if (e.operands[0]->type.IsScalar()) return E(*e.operands[0]);
+        return E(*e.operands[0]) + "[" + E(*e.operands[1]) + "]" + (e.type.IsArray() ? ".e" : "");
       case ExprKind::CALL:
         if (e.bIntrinsic) return IntrinsicCall(e);
+        if (e.iVariant == VARIANT_OUT_CONVERSION) return ConvertingCall(e);
         return e.pFunction->sGlslName + "(" + Join(Operands(e)) + ")";
       case ExprKind::CONSTRUCT:
       case ExprKind::INIT_LIST: return Construct(e);
       case ExprKind::CAST:
+        if (e.type.IsStruct() && e.operands[0]->type.IsScalar()) return Splat(E(*e.operands[0]), e.type);
+        return Conversion(E(*e.operands[0]), e.operands[0]->type, e.type);
       case ExprKind::CONVERT: return Conversion(E(*e.operands[0]), e.operands[0]->type, e.type);
       case ExprKind::UNARY: return Unary(e);
       case ExprKind::BINARY: return Binary(e);
-      case ExprKind::ASSIGN: return "(" + E(*e.operands[0]) + " " + e.sName + " " + E(*e.operands[1]) + ")";
+      case ExprKind::ASSIGN:
+        if (e.iVariant == VARIANT_COMPOUND) return CompoundAssignment(e);
+        return "(" + E(*e.operands[0]) + " " + e.sName + " " + E(*e.operands[1]) + ")";
       case ExprKind::CONDITIONAL:
         if (e.iVariant == VARIANT_SELECT) {
           return Helper3("select", e.type, WithBool(e.type), e.type) + "(" + Join(Operands(e)) + ")";
@@ -494,6 +685,78 @@ class Emitter {
       case ExprKind::COMMA: return "(" + E(*e.operands[0]) + ", " + E(*e.operands[1]) + ")";
     }
     return "";
+  }
+
+  // (S)x: a value of type t with every number x.
+  std::string Splat(const std::string& x, const Type& t) {
+    if (t.IsArray()) {
+      std::string element = Splat(x, *t.pElement);
+      if (t.pElement->IsArray()) element = ArrayWrapper(*t.pElement) + "(" + element + ")";
+      std::vector<std::string> parts(t.iArraySize, element);
+      return GlslType(t) + ArraySuffix(t) + "(" + Join(parts) + ")";
+    }
+    if (t.IsStruct()) {
+      std::vector<std::string> parts;
+      for (const StructField& f : t.pStruct->fields) parts.push_back(Splat(x, f.type));
+      return t.pStruct->sGlslName + "(" + Join(parts) + ")";
+    }
+    return Conversion(x, Type::Scalar(BaseType::INT), t);
+  }
+
+  // a op= b where GLSL's operator differs from Cg's: a function that takes a
+  // as an inout argument, so that it is evaluated once.
+  std::string CompoundAssignment(const Expr& e) {
+    const Type& a = e.operands[0]->type;
+    const Type& b = e.operands[1]->type;
+    std::string value = E(*e.operands[2]);
+    std::string sig = "(inout " + Declarator(a, "a") + ", " + Declarator(b, "b") + ")";
+    std::string body = sig + " { a = " + value + "; return a; }\n";
+    std::string name = BuiltHelper("cg_assign", GlslType(a), body, sig, m_helpers);
+    return name + "(" + E(*e.operands[0]) + ", " + E(*e.operands[1]) + ")";
+  }
+
+  // A function that the emitter builds, once for each text: its name, made
+  // from the prefix, and its definition added to out.
+  std::string BuiltHelper(const std::string& sPrefix, const std::string& sReturn, const std::string& sBody,
+                          const std::string& sParams, std::string& out) {
+    auto it = m_builtHelpers.find(sBody);
+    if (it != m_builtHelpers.end()) return it->second;
+    std::string name = sPrefix + std::to_string(m_builtHelpers.size());
+    m_builtHelpers[sBody] = name;
+    out += sReturn + " " + name + sBody;
+    m_prototypes += sReturn + " " + name + sParams + ";\n";
+    return name;
+  }
+
+  // A call whose out or inout arguments differ in type from the parameters:
+  // a function of the caller's argument types that converts on the way in
+  // and out.
+  std::string ConvertingCall(const Expr& e) {
+    const FunctionDecl& f = *e.pFunction;
+    std::string params, pre, args, post;
+    for (size_t i = 0; i < e.operands.size(); ++i) {
+      const VarDecl& p = *f.params[i];
+      const Type& at = e.operands[i]->type;
+      std::string a = "a" + std::to_string(i), t = "t" + std::to_string(i);
+      const char* dir = p.dir == ParamDir::OUT ? "out " : p.dir == ParamDir::INOUT ? "inout " : "in ";
+      params += std::string(params.empty() ? "" : ", ") + dir + Declarator(at, a, p.iSamplerClass);
+      if (p.dir == ParamDir::IN || at == p.type) {
+        args += std::string(args.empty() ? "" : ", ") + a;
+        continue;
+      }
+      pre += " " + Declarator(p.type, t) + (p.dir == ParamDir::INOUT ? " = " + Conversion(a, at, p.type) : "") + ";";
+      post += " " + a + " = " + Conversion(t, p.type, at) + ";";
+      args += std::string(args.empty() ? "" : ", ") + t;
+    }
+    bool bVoid = f.returnType.IsVoid();
+    std::string call = f.sGlslName + "(" + args + ")";
+    std::string body = "(" + params + ") {" + pre +
+                       (bVoid ? " " + call + ";" : " " + Declarator(f.returnType, "r") + " = " + call + ";") + post +
+                       (bVoid ? "" : " return r;") + " }\n";
+    // After the functions: it calls one of them.
+    std::string name = BuiltHelper("cg_call", GlslType(f.returnType) + ArrayReturn(f.returnType), body,
+                                   "(" + params + ")", m_callHelpers);
+    return name + "(" + Join(Operands(e)) + ")";
   }
 
   // --- glstate ---------------------------------------------------------------
@@ -550,12 +813,17 @@ class Emitter {
         const Expr* ix = indices.back();
         while (ix->kind == ExprKind::CONVERT) ix = ix->operands[0].get();
         if (ix->kind != ExprKind::INT_LITERAL || ix->iValue != 0) {
-          Error(e.loc, "only glstate.matrix.modelview[0] is available");
+          Error(e.loc, "glstate.matrix.modelview[n] is available for n = 0 only: GLSL has no vertex-blend matrices");
           return "gl_ModelViewMatrix";
         }
         return "gl_ModelViewMatrix" + variant;
       }
       if (which == "texture" && bIndexed) return "gl_TextureMatrix" + variant + "[" + index(indices.size() - 1) + "]";
+      if (which == "program" || which == "palette") {
+        Error(e.loc, "glstate.matrix." + which +
+                         "[n] is not available: GLSL has no program or palette matrices of the ARB profiles");
+        return "mat4(1.0)";
+      }
       return fail();
     }
     if (n == 3 && path[0] == "light" && path[1] == "[]") {
@@ -577,22 +845,63 @@ class Emitter {
       if (path[1] == "scenecolor") return "gl_FrontLightModelProduct.sceneColor";
       return fail();
     }
-    if (n == 2 && path[0] == "material") {
-      if (path[1] == "shininess") return "vec4(gl_FrontMaterial.shininess, 0.0, 0.0, 1.0)";
-      return "gl_FrontMaterial." + path[1];
+    if (n == 3 && path[0] == "lightmodel" && path[2] == "scenecolor")
+      return std::string(path[1] == "back" ? "gl_BackLightModelProduct" : "gl_FrontLightModelProduct") + ".sceneColor";
+    // material.x, material.front.x, material.back.x
+    if ((n == 2 || n == 3) && path[0] == "material") {
+      std::string m = n == 3 && path[1] == "back" ? "gl_BackMaterial" : "gl_FrontMaterial";
+      const std::string& f = path[n - 1];
+      if (n == 3 && path[1] != "front" && path[1] != "back") return fail();
+      if (f == "front" || f == "back") return fail();
+      if (f == "shininess") return "vec4(" + m + ".shininess, 0.0, 0.0, 1.0)";
+      return m + "." + f;
     }
+    if (n == 4 && path[0] == "texgen" && path[1] == "[]" && (path[2] == "eye" || path[2] == "object")) {
+      std::string plane = path[3];
+      for (char& ch : plane) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return std::string(path[2] == "eye" ? "gl_EyePlane" : "gl_ObjectPlane") + plane + "[" + index(0) + "]";
+    }
+    if (n == 3 && path[0] == "clip" && path[1] == "[]" && path[2] == "plane") return "gl_ClipPlane[" + index(0) + "]";
+    if (n == 2 && path[0] == "point") {
+      if (path[1] == "size")
+        return "vec4(gl_Point.size, gl_Point.sizeMin, gl_Point.sizeMax, gl_Point.fadeThresholdSize)";
+      return "vec4(gl_Point.distanceConstantAttenuation, gl_Point.distanceLinearAttenuation, "
+             "gl_Point.distanceQuadraticAttenuation, 1.0)";
+    }
+    if (n == 3 && path[0] == "texenv" && path[1] == "[]" && path[2] == "color")
+      return "gl_TextureEnvColor[" + index(0) + "]";
+    if (n == 2 && path[0] == "depth" && path[1] == "range")
+      return "vec4(gl_DepthRange.near, gl_DepthRange.far, gl_DepthRange.diff, 1.0)";
     if (n == 2 && path[0] == "fog") {
       if (path[1] == "color") return "gl_Fog.color";
       return "vec4(gl_Fog.density, gl_Fog.start, gl_Fog.end, gl_Fog.scale)";
     }
-    if (n == 3 && path[0] == "lightprod" && path[1] == "[]") return "gl_FrontLightProduct[" + index(0) + "]." + path[2];
+    if (n == 3 && path[0] == "lightprod" && path[1] == "[]" && path[2] != "front" && path[2] != "back")
+      return "gl_FrontLightProduct[" + index(0) + "]." + path[2];
+    if (n == 4 && path[0] == "lightprod" && path[1] == "[]")
+      return std::string(path[2] == "back" ? "gl_BackLightProduct[" : "gl_FrontLightProduct[") + index(0) + "]." +
+             path[3];
     return fail();
   }
 
-  static Type WithBool(const Type& t) {
+  static Type WithBase(const Type& t, BaseType b) {
     Type r = t;
-    r.base = BaseType::BOOL;
+    r.base = b;
     return r;
+  }
+  static Type WithBool(const Type& t) { return WithBase(t, BaseType::BOOL); }
+
+  // M[i]: row i, in the matrix's base type.
+  std::string MatrixRow(const Expr& e) {
+    const Type& m = e.operands[0]->type;
+    std::string s = E(*e.operands[0]);
+    std::string row;
+    if (m.iRows == 1)
+      row = s;  // the only row
+    else
+      row = s + "[" + E(*e.operands[1]) + "]";
+    if (m.base == BaseType::FLOAT) return row;
+    return GlslType(e.type) + "(" + row + ")";
   }
 
   std::string Member(const Expr& e) {
@@ -601,9 +910,8 @@ class Emitter {
     if (e.iField >= 0) return b + ".f_" + e.sName;
     if (!e.matrixElements.empty()) {
       std::vector<std::string> parts;
-      for (auto& rc : e.matrixElements)
-        parts.push_back(b + "[" + std::to_string(rc.first) + "][" + std::to_string(rc.second) + "]");
-      if (parts.size() == 1) return parts[0];
+      for (auto& rc : e.matrixElements) parts.push_back(ElementOf(b, base.type, rc.first, rc.second));
+      if (parts.size() == 1 && base.type.base == BaseType::FLOAT) return parts[0];
       return GlslType(e.type) + "(" + Join(parts) + ")";
     }
     if (base.type.IsScalar()) {
@@ -617,7 +925,12 @@ class Emitter {
 
   std::string Construct(const Expr& e) {
     const Type& t = e.type;
-    if (t.IsArray()) return GlslType(t) + ArraySuffix(t) + "(" + Join(Operands(e)) + ")";
+    if (t.IsArray()) {
+      std::vector<std::string> parts = Operands(e);
+      if (t.pElement->IsArray())
+        for (std::string& p : parts) p = ArrayWrapper(*t.pElement) + "(" + p + ")";
+      return GlslType(t) + ArraySuffix(t) + "(" + Join(parts) + ")";
+    }
     if (e.operands.size() == 1 && e.operands[0]->type == t) return E(*e.operands[0]);
     if (t.IsMatrix() && e.operands.size() == 1 && e.operands[0]->type.IsScalar()) {
       return Conversion(E(*e.operands[0]), e.operands[0]->type, t);
@@ -639,7 +952,29 @@ class Emitter {
     const std::string& op = e.sName;
     std::string a = E(*e.operands[0]), b = E(*e.operands[1]);
     const Type& t = e.operands[0]->type;
-    if (op == "*" && t.IsMatrix()) return "matrixCompMult(" + a + ", " + b + ")";
+    if (op == "*" && t.IsMatrix() && !IsThin(t)) return "matrixCompMult(" + a + ", " + b + ")";
+    if ((op == "%" || (op == "/" && t.base != BaseType::FLOAT)) && t.IsMatrix() && !IsThin(t)) {
+      // Row by row, with the vector forms.
+      std::string name = "cg_" + std::string(op == "%" ? "mod" : "div") + "_" + TypeName(t);
+      std::string f = AddHelper(name, [&] {
+        std::vector<std::string> rows;
+        Type fr = Type::Vector(BaseType::FLOAT, t.iCols);
+        for (int r = 0; r < t.iRows; ++r) {
+          std::string x = "a[" + std::to_string(r) + "]", y = "b[" + std::to_string(r) + "]";
+          std::string v = op == "%" ? Helper2("fmod", fr) + "(" + x + ", " + y + ")"
+                                    : HelperUnary("trunc", fr) + "(" + x + " / " + y + ")";
+          rows.push_back(v);
+        }
+        std::string T = GlslType(t);
+        return T + " " + name + "(" + T + " a, " + T + " b) { return " + T + "(" + Join(rows) + "); }\n";
+      });
+      return f + "(" + a + ", " + b + ")";
+    }
+    if (op == "/" && IsThin(t) && t.base != BaseType::FLOAT) {
+      Type f = Type::Vector(BaseType::FLOAT, t.iRows * t.iCols);
+      if (f.iCols == 1) f = Type::Scalar(BaseType::FLOAT);
+      return HelperUnary("trunc", f) + "(" + a + " / " + b + ")";
+    }
     if (op == "%") {
       Type f = t;
       f.base = BaseType::FLOAT;
@@ -712,10 +1047,97 @@ class Emitter {
         return "void " + name + "(" + T + " x) { if (" + test + ") discard; }\n";
       } else if (kind == "sincos") {
         return "void " + name + "(" + T + " x, out " + T + " s, out " + T + " c) { s = sin(x); c = cos(x); }\n";
+      } else if (kind == "isnan") {
+        std::string B = GlslType(WithBool(t));
+        return B + " " + name + "(" + T + " x) { return " + (t.IsScalar() ? "x != x" : "notEqual(x, x)") + "; }\n";
       } else if (kind == "modf") {
         return T + " " + name + "(" + T + " x, out " + T + " i) { i = sign(x) * floor(abs(x)); return x - i; }\n";
       }
       return T + " " + name + "(" + T + " x) { " + body + " }\n";
+    });
+  }
+
+  static constexpr const char* FLT_LIMIT = "3.402823466e38";
+
+  // mul with a matrix of one row or column: element by element. A vector
+  // is a row on the left and a column on the right.
+  std::string ThinProduct(const Type& a, const Type& b, const Type& r) {
+    std::string name = "cg_mul_" + TypeName(a) + "_" + TypeName(b);
+    return AddHelper(name, [&] {
+      int rows = a.IsMatrix() ? a.iRows : 1, inner = a.IsMatrix() ? a.iCols : a.Components();
+      int cols = b.IsMatrix() ? b.iCols : 1;
+      std::vector<std::string> parts;
+      for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) {
+          std::string sum;
+          for (int k = 0; k < inner; ++k)
+            sum += (k ? " + " : "") + ElementOf("a", a, i, k) + " * " + ElementOf("b", b, k, j);
+          parts.push_back(sum);
+        }
+      std::string R = GlslType(r);
+      return R + " " + name + "(" + GlslType(a) + " a, " + GlslType(b) + " b) { return " + R + "(" + Join(parts) +
+             "); }\n";
+    });
+  }
+
+  // frexp: the mantissa in [0.5, 1) and the exponent; zero gives zeros.
+  std::string Frexp(const Type& t) {
+    std::string name = "cg_frexp_" + GlslType(t);
+    return AddHelper(name, [&]() -> std::string {
+      if (t.IsScalar())
+        return "float " + name +
+               "(float x, out float e) {\n"
+               "  if (x == 0.0) { e = 0.0; return 0.0; }\n"
+               "  float k = floor(log2(abs(x))) + 1.0;\n"
+               "  float m = x * exp2(-k);\n"
+               "  if (abs(m) >= 1.0) { m *= 0.5; k += 1.0; }\n"
+               "  if (abs(m) < 0.5) { m *= 2.0; k -= 1.0; }\n"
+               "  e = k;\n"
+               "  return m;\n"
+               "}\n";
+      std::string scalar = Frexp(Type::Scalar(BaseType::FLOAT)), T = GlslType(t), body;
+      for (int i = 0; i < t.iCols; ++i) {
+        char c = "xyzw"[i];
+        body += std::string(" m.") + c + " = " + scalar + "(x." + c + ", e." + c + ");";
+      }
+      return T + " " + name + "(" + T + " x, out " + T + " e) { " + T + " m;" + body + " return m; }\n";
+    });
+  }
+
+  // Gradient noise of 1 to 3 dimensions: 0 at the integer points, within
+  // [-1, 1], smooth between them.
+  std::string Noise(int n) {
+    std::string name = "cg_noise" + std::to_string(n);
+    return AddHelper(name, [&] {
+      std::string hash = AddHelper("cg_noise_gradient", [] {
+        return std::string(
+            "vec3 cg_noise_gradient(vec3 c) {\n"
+            "  vec3 h = vec3(dot(c, vec3(127.1, 311.7, 74.7)), dot(c, vec3(269.5, 183.3, 246.1)),\n"
+            "                dot(c, vec3(113.5, 271.9, 124.6)));\n"
+            "  return fract(sin(h) * 43758.5453) * 2.0 - 1.0;\n"
+            "}\n");
+      });
+      std::string T = n == 1 ? "float" : "vec" + std::to_string(n);
+      std::string widen = n == 1 ? "vec3(p, 0.0, 0.0)" : n == 2 ? "vec3(p, 0.0)" : "p";
+      std::string f = "float " + name + "(" + T + " p) {\n  vec3 q = " + widen +
+                      ";\n  vec3 i = floor(q), f = q - i;\n  vec3 u = f * f * (3.0 - 2.0 * f);\n";
+      // The corners that the dimensions reach: 2, 4 or 8.
+      int corners = 1 << n;
+      for (int k = 0; k < corners; ++k) {
+        std::string c = "vec3(" + std::string(k & 1 ? "1.0" : "0.0") + ", " + (k & 2 ? "1.0" : "0.0") + ", " +
+                        (k & 4 ? "1.0" : "0.0") + ")";
+        f += "  float d" + std::to_string(k) + " = dot(" + hash + "(i + " + c + "), f - " + c + ");\n";
+      }
+      for (int k = 0; k < corners; k += 2)
+        f += "  float x" + std::to_string(k) + " = mix(d" + std::to_string(k) + ", d" + std::to_string(k + 1) +
+             ", u.x);\n";
+      std::string r;
+      if (n == 1) r = "x0";
+      if (n == 2) r = "mix(x0, x2, u.y)";
+      if (n == 3) r = "mix(mix(x0, x2, u.y), mix(x4, x6, u.y), u.z)";
+      // Each corner adds at most its distance: scale into [-1, 1].
+      const char* scale = n == 1 ? "1.0" : n == 2 ? "0.7071068" : "0.5773503";
+      return f + "  return clamp(" + r + " * " + scale + ", -1.0, 1.0);\n}\n";
     });
   }
 
@@ -749,11 +1171,11 @@ class Emitter {
 
   // --- the standard library ------------------------------------------------
 
-  std::string IntrinsicCall(const Expr& e) {
-    std::vector<std::string> a = Operands(e);
-    const Type& t0 = e.operands.empty() ? e.type : e.operands[0]->type;
+  // The componentwise functions, of arguments a whose first has the type t0;
+  // "" for the others.
+  std::string Componentwise(Intrinsic id, const std::vector<std::string>& a, const Type& t0) {
     auto call = [&](const std::string& f) { return f + "(" + Join(a) + ")"; };
-    switch (e.intrinsic) {
+    switch (id) {
       case Intrinsic::ABS: return call("abs");
       case Intrinsic::ACOS: return call("acos");
       case Intrinsic::ASIN: return call("asin");
@@ -777,7 +1199,6 @@ class Emitter {
       case Intrinsic::SIN: return call("sin");
       case Intrinsic::SQRT: return call("sqrt");
       case Intrinsic::TAN: return call("tan");
-      case Intrinsic::NORMALIZE: return call("normalize");
       case Intrinsic::SATURATE: return "clamp(" + a[0] + ", 0.0, 1.0)";
       case Intrinsic::COSH: return call(HelperUnary("cosh", t0));
       case Intrinsic::SINH: return call(HelperUnary("sinh", t0));
@@ -791,11 +1212,84 @@ class Emitter {
       case Intrinsic::MIN: return call("min");
       case Intrinsic::MAX: return call("max");
       case Intrinsic::LDEXP: return "(" + a[0] + " * exp2(" + a[1] + "))";
-      case Intrinsic::REFLECT: return call("reflect");
-      case Intrinsic::REFRACT: return call("refract");
       case Intrinsic::LERP: return call("mix");
       case Intrinsic::CLAMP: return call("clamp");
       case Intrinsic::SMOOTHSTEP: return call("smoothstep");
+      default: return "";
+    }
+  }
+
+  // A componentwise function of matrices: a function that applies it row by
+  // row; scalar arguments go to every row.
+  std::string MatrixRows(const Expr& e) {
+    const Type& m = e.type;
+    Type row = Type::Vector(BaseType::FLOAT, m.iCols);
+    std::string params, key = std::string(IntrinsicName(e.intrinsic)) + "_" + GlslType(m);
+    for (size_t i = 0; i < e.operands.size(); ++i) {
+      const Type& t = e.operands[i]->type;
+      params += std::string(i ? ", " : "") + GlslType(t) + " p" + std::to_string(i);
+      key += t.IsMatrix() ? "_m" : "_s";
+    }
+    std::string name = "cg_" + key;
+    return AddHelper(name, [&] {
+      std::vector<std::string> rows;
+      for (int r = 0; r < m.iRows; ++r) {
+        std::vector<std::string> args;
+        for (size_t i = 0; i < e.operands.size(); ++i) {
+          std::string p = "p" + std::to_string(i);
+          args.push_back(e.operands[i]->type.IsMatrix() ? p + "[" + std::to_string(r) + "]"
+                                                        : GlslType(row) + "(" + p + ")");
+        }
+        rows.push_back(Componentwise(e.intrinsic, args, row));
+      }
+      return GlslType(m) + " " + name + "(" + params + ") { return " + GlslType(m) + "(" + Join(rows) + "); }\n";
+    });
+  }
+
+  std::string IntrinsicCall(const Expr& e) {
+    std::vector<std::string> a = Operands(e);
+    const Type& t0 = e.operands.empty() ? e.type : e.operands[0]->type;
+    auto call = [&](const std::string& f) { return f + "(" + Join(a) + ")"; };
+    bool bProduct = e.intrinsic == Intrinsic::MUL || e.intrinsic == Intrinsic::DOT;
+    if (e.iVariant == VARIANT_INT_RESULT && bProduct) {
+      // Of ints: the operands are floats already.
+      Type ft = WithBase(e.type, BaseType::FLOAT);
+      return Conversion(OtherIntrinsic(e, a, t0), ft, e.type);
+    }
+    if (!IsTextureLookup(e.intrinsic)) {
+      if (e.iVariant == VARIANT_INT_RESULT) {
+        // GLSL 1.20 has these for floats only; exact for ints below 2^24.
+        std::vector<std::string> f;
+        for (size_t i = 0; i < a.size(); ++i) {
+          const Type& t = e.operands[i]->type;
+          f.push_back(Conversion(a[i], t, WithBase(t, BaseType::FLOAT)));
+        }
+        Type ft = WithBase(e.type, BaseType::FLOAT);
+        return Conversion(Componentwise(e.intrinsic, f, ft), ft, e.type);
+      }
+      if (e.iVariant == VARIANT_MATRIX_ROWS && IsThin(e.type)) {
+        // Held as a vector: the vector form, scalars widened.
+        Type v = Type::Vector(BaseType::FLOAT, e.type.iRows * e.type.iCols);
+        if (v.iCols == 1) v = Type::Scalar(BaseType::FLOAT);
+        std::vector<std::string> w;
+        for (size_t i = 0; i < a.size(); ++i)
+          w.push_back(e.operands[i]->type.IsMatrix() ? a[i] : Conversion(a[i], Type::Scalar(BaseType::FLOAT), v));
+        return Componentwise(e.intrinsic, w, v);
+      }
+      if (e.iVariant == VARIANT_MATRIX_ROWS) return call(MatrixRows(e));
+      std::string c = Componentwise(e.intrinsic, a, t0);
+      if (!c.empty()) return c;
+    }
+    return OtherIntrinsic(e, a, t0);
+  }
+
+  // The functions that are not componentwise, in float.
+  std::string OtherIntrinsic(const Expr& e, const std::vector<std::string>& a, const Type& t0) {
+    auto call = [&](const std::string& f) { return f + "(" + Join(a) + ")"; };
+    switch (e.intrinsic) {
+      case Intrinsic::NORMALIZE: return call("normalize");
+      case Intrinsic::REFLECT: return call("reflect");
+      case Intrinsic::REFRACT: return call("refract");
       case Intrinsic::FACEFORWARD: return call("faceforward");
       case Intrinsic::DOT: return t0.IsScalar() ? "(" + a[0] + " * " + a[1] + ")" : call("dot");
       case Intrinsic::LENGTH: return t0.IsScalar() ? "abs(" + a[0] + ")" : call("length");
@@ -803,18 +1297,32 @@ class Emitter {
       case Intrinsic::CROSS: return call("cross");
       case Intrinsic::MUL: {
         const Type& t1 = e.operands[1]->type;
+        if (IsThin(t0) || IsThin(t1) || IsThin(e.type))
+          return call(ThinProduct(t0, t1, WithBase(e.type, BaseType::FLOAT)));
         if (t0.IsMatrix() || t1.IsMatrix()) return "(" + a[1] + " * " + a[0] + ")";
         if (t0.IsScalar()) return "(" + a[0] + " * " + a[1] + ")";
         return call("dot");
       }
-      case Intrinsic::TRANSPOSE: return call("transpose");
-      case Intrinsic::DETERMINANT: return call(Determinant(t0.iRows));
+      // A thin matrix and its transpose are held alike.
+      case Intrinsic::TRANSPOSE: return IsThin(t0) ? a[0] : call("transpose");
+      case Intrinsic::DETERMINANT: return t0.iRows == 1 ? a[0] : call(Determinant(t0.iRows));
       case Intrinsic::ANY: return t0.IsScalar() ? a[0] : call("any");
       case Intrinsic::ALL: return t0.IsScalar() ? a[0] : call("all");
       case Intrinsic::LIT: return call(Lit());
       case Intrinsic::SINCOS: return call(HelperUnary("sincos", t0));
       case Intrinsic::MODF: return call(HelperUnary("modf", t0));
       case Intrinsic::CLIP: return call(HelperUnary("clip", t0));
+      // The largest finite float bounds the finite ones; a NaN is unequal
+      // to itself.
+      case Intrinsic::ISFINITE:
+        return t0.IsScalar() ? "(abs(" + a[0] + ") <= " + FLT_LIMIT + ")"
+                             : "lessThanEqual(abs(" + a[0] + "), " + GlslType(t0) + "(" + FLT_LIMIT + "))";
+      case Intrinsic::ISINF:
+        return t0.IsScalar() ? "(abs(" + a[0] + ") > " + FLT_LIMIT + ")"
+                             : "greaterThan(abs(" + a[0] + "), " + GlslType(t0) + "(" + FLT_LIMIT + "))";
+      case Intrinsic::ISNAN: return call(HelperUnary("isnan", t0));
+      case Intrinsic::FREXP: return call(Frexp(t0));
+      case Intrinsic::NOISE: return call(Noise(t0.iCols));
       default: break;
     }
     if (IsTextureLookup(e.intrinsic)) return Texture(e, a);
@@ -827,13 +1335,21 @@ class Emitter {
     static const char* const plain[] = {"", "texture1D", "texture2D", "texture3D", "textureCube", "texture2DRect"};
     static const char* const lod[] = {"", "texture1DLod", "texture2DLod", "texture3DLod", "textureCubeLod", ""};
     static const char* const grad[] = {
-        "", "texture1DGradARB", "texture2DGradARB", "texture3DGradARB", "textureCubeGradARB", ""};
+        "", "texture1DGradARB", "texture2DGradARB", "texture3DGradARB", "textureCubeGradARB", "texture2DRectGradARB"};
     std::string s = a[0], c = a[1];
-    if (e.iVariant == VARIANT_TEX_DERIVATIVES) {
+    if (form == TexForm::FETCH) return TexelFetch(e, a);
+    if (e.iVariant & VARIANT_TEX_OFFSET) return TextureWithOffset(e, a);
+    if ((e.iVariant & VARIANT_TEX_DERIVATIVES) && (e.iVariant & VARIANT_TEX_SHADOW)) {
+      m_extensions.insert("GL_EXT_gpu_shader4");
+      static const char* const shadowGrad[] = {"", "shadow1DGrad", "shadow2DGrad", "", "", "shadow2DRectGrad"};
+      if (dims == 1) c = "vec3(" + c + ".x, 0.0, " + c + ".y)";
+      return std::string(shadowGrad[dims]) + "(" + s + ", " + c + ", " + a[2] + ", " + a[3] + ")";
+    }
+    if (e.iVariant & VARIANT_TEX_DERIVATIVES) {
       m_extensions.insert("GL_ARB_shader_texture_lod");
       return std::string(grad[dims]) + "(" + s + ", " + c + ", " + a[2] + ", " + a[3] + ")";
     }
-    bool bShadow = e.iVariant == VARIANT_TEX_SHADOW;
+    bool bShadow = (e.iVariant & VARIANT_TEX_SHADOW) != 0;
     if (form == TexForm::PLAIN) {
       if (!bShadow) return std::string(plain[dims]) + "(" + s + ", " + c + ")";
       if (dims == 1) {
@@ -871,6 +1387,106 @@ class Emitter {
              ", c.w); }\n";
     });
     return name + "(" + s + ", " + c + ")";
+  }
+
+  // GLSL takes texel offsets as constant expressions only.
+  // GLSL takes texel offsets as constant expressions only: the offset's
+  // value as a literal, for the name and the body of a function of its own.
+  bool ConstantOffset(const Expr& e, std::string& sValue, std::string& sKey) {
+    const Expr& off = *e.operands.back();
+    std::vector<double> v;
+    if (!EvaluateConstant(off, v)) {
+      Error(off.loc, std::string("the texel offset of ") + IntrinsicName(e.intrinsic) + " must be a constant");
+      return false;
+    }
+    std::vector<std::string> parts;
+    sKey.clear();
+    for (double d : v) {
+      int k = static_cast<int>(d);
+      parts.push_back(std::to_string(k));
+      sKey += "_" + std::string(k < 0 ? "m" : "") + std::to_string(k < 0 ? -k : k);
+    }
+    sValue = parts.size() == 1 ? parts[0] : "ivec" + std::to_string(parts.size()) + "(" + Join(parts) + ")";
+    return true;
+  }
+
+  // A lookup as a function of its own that takes the sampler, the
+  // coordinate and the derivatives once each; body is its return value.
+  std::string LookupHelper(const Expr& e, const std::vector<std::string>& a, const std::string& sName,
+                           const std::string& sBody) {
+    AddHelper(sName, [&] {
+      // The lookup tells the sampler's type: its dimensions, and a shadow
+      // sampler for a depth comparison.
+      static const BaseType kinds[] = {BaseType::ERROR,     BaseType::SAMPLER1D,   BaseType::SAMPLER2D,
+                                       BaseType::SAMPLER3D, BaseType::SAMPLERCUBE, BaseType::SAMPLERRECT};
+      std::string params = SamplerName(kinds[TextureDims(e.intrinsic)], (e.iVariant & VARIANT_TEX_SHADOW) != 0) +
+                           " s, " + GlslType(e.operands[1]->type) + " c";
+      if (e.iVariant & VARIANT_TEX_DERIVATIVES)
+        params += ", " + GlslType(e.operands[2]->type) + " dx, " + GlslType(e.operands[3]->type) + " dy";
+      return "vec4 " + sName + "(" + params + ") { return " + sBody + "; }\n";
+    });
+    std::string args = a[0] + ", " + a[1];
+    if (e.iVariant & VARIANT_TEX_DERIVATIVES) args += ", " + a[2] + ", " + a[3];
+    return sName + "(" + args + ")";
+  }
+
+  // texNDfetch(s, int4(x, y, z, level)): GL_EXT_gpu_shader4's texel fetches.
+  std::string TexelFetch(const Expr& e, const std::vector<std::string>& a) {
+    int dims = TextureDims(e.intrinsic);
+    m_extensions.insert("GL_EXT_gpu_shader4");
+    if (dims == 5) m_extensions.insert("GL_ARB_texture_rectangle");
+    static const char* const names[] = {"", "1D", "2D", "3D", "", "2DRect"};
+    static const char* const coords[] = {"", "c.x", "c.xy", "c.xyz", "", "c.xy"};
+    std::string fetch = std::string("texelFetch") + names[dims], args = std::string("s, ") + coords[dims];
+    if (dims != 5) args += ", c.w";
+    std::string name = std::string("cg_") + IntrinsicName(e.intrinsic);
+    if (e.iVariant & VARIANT_TEX_OFFSET) {
+      std::string value, key;
+      if (!ConstantOffset(e, value, key)) return "vec4(0.0)";
+      fetch += "Offset";
+      args += ", " + value;
+      name += "_offset" + key;
+    }
+    return LookupHelper(e, a, name, fetch + "(" + args + ")");
+  }
+
+  // Lookups with a texel offset, the last argument: GL_EXT_gpu_shader4's
+  // functions, which take the offset as a constant expression.
+  std::string TextureWithOffset(const Expr& e, const std::vector<std::string>& a) {
+    int dims = TextureDims(e.intrinsic);
+    TexForm form = TextureForm(e.intrinsic);
+    std::string o, key;
+    if (!ConstantOffset(e, o, key)) return "vec4(0.0)";
+    m_extensions.insert("GL_EXT_gpu_shader4");
+    if (dims == 5) m_extensions.insert("GL_ARB_texture_rectangle");
+    static const char* const names[] = {"", "1D", "2D", "3D", "Cube", "2DRect"};
+    bool bShadow = (e.iVariant & VARIANT_TEX_SHADOW) != 0;
+    bool bDerivatives = (e.iVariant & VARIANT_TEX_DERIVATIVES) != 0;
+    std::string base = (bShadow ? "shadow" : "texture") + std::string(names[dims]);
+    std::string c = "c";
+    if (bShadow && dims == 1) {
+      // Cg's (s, depth) coordinate is GLSL's (s, 0, depth).
+      c = form == TexForm::PROJ ? "vec4(c.x, 0.0, c.yz)" : "vec3(c.x, 0.0, c.y)";
+    }
+    static const char* const coords[] = {"", ".x", ".xy", ".xyz", ".xyz", ".xy"};
+    std::string body;
+    if (bDerivatives) {
+      body = base + "GradOffset(s, " + c + ", dx, dy, " + o + ")";
+    } else {
+      switch (form) {
+        case TexForm::PLAIN: body = base + "Offset(s, " + c + ", " + o + ")"; break;
+        case TexForm::PROJ: body = base + "ProjOffset(s, " + c + ", " + o + ")"; break;
+        case TexForm::BIAS: body = base + "Offset(s, c" + coords[dims] + ", " + o + ", c.w)"; break;
+        case TexForm::LOD:
+          if (m_stage == Stage::FRAGMENT) m_extensions.insert("GL_ARB_shader_texture_lod");
+          body = base + "LodOffset(s, c" + coords[dims] + ", c.w, " + o + ")";
+          break;
+        case TexForm::FETCH: break;
+      }
+    }
+    std::string name = std::string("cg_") + IntrinsicName(e.intrinsic) + (bShadow ? "_shadow" : "") +
+                       (bDerivatives ? "_grad" : "") + "_offset" + key + "_" + GlslType(e.operands[1]->type);
+    return LookupHelper(e, a, name, body);
   }
 
   // --- the entry point -----------------------------------------------------
@@ -988,50 +1604,117 @@ class Emitter {
   }
 
   bool CheckVarying(const Type& t, const std::string& sWhat, SourceLoc loc) {
-    if (t.IsArray() || t.HoldsSampler() || t.IsMatrix() || t.IsVoid()) {
+    if (t.IsArray() || t.HoldsSampler() || t.IsMatrix() || t.IsVoid() || t.IsStruct()) {
       Error(loc, sWhat + " of type " + TypeName(t) + " cannot be bound to a semantic");
       return false;
     }
     return true;
   }
 
-  void ReadInput(std::string& out, const std::string& sPath, const Type& t, const std::string& sSemantic,
-                 const std::string& sWhat, SourceLoc loc) {
+  // Varyings without a binding semantic, used or not, take in declaration
+  // order the lowest texture coordinates that no semantic of the program's
+  // inputs (outputs) names, so that a vertex and a fragment program that
+  // share a struct agree. One that cannot be bound is an error if the
+  // program uses it and is left out if not.
+  void NoteTexcoords(const Type& t, const std::string& sSemantic, std::set<int>& named) {
     if (t.IsStruct() && sSemantic.empty()) {
-      for (const StructField& f : t.pStruct->fields)
-        ReadInput(out, sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc);
+      for (const StructField& f : t.pStruct->fields) NoteTexcoords(f.type, f.sSemantic, named);
       return;
     }
-    if (!CheckVarying(t, sWhat, loc)) return;
-    if (sSemantic.empty()) {
-      Error(loc, sWhat + " needs a binding semantic");
-      return;
-    }
-    Binding b;
-    if (!InputBinding(sSemantic, b)) {
-      Error(loc, sSemantic + " is not an input semantic of " + (m_stage == Stage::VERTEX ? "vertex" : "fragment") +
-                     " programs");
-      return;
-    }
-    out += "  " + sPath + " = " + FromBuiltin(b.sExpr, b.type, t) + ";\n";
+    std::string n;
+    int i;
+    SplitSemantic(sSemantic, n, i);
+    if (n == "TEXCOORD" || n == "TEX") named.insert(i);
   }
 
-  void WriteOutput(std::string& out, const std::string& sPath, const Type& t, const std::string& sSemantic,
-                   const std::string& sWhat, SourceLoc loc) {
-    if (t.IsStruct() && sSemantic.empty()) {
+  // "" when none is left, or when the varying cannot be bound.
+  std::string FreeTexcoord(std::set<int>& taken, const Type& t, bool bInput) {
+    if (t.IsArray() || t.HoldsSampler() || t.IsMatrix() || t.IsVoid()) return "";
+    if (!bInput && m_stage == Stage::FRAGMENT) return "";
+    for (int i = 0; i < 8; ++i)
+      if (taken.insert(i).second) return "TEXCOORD" + std::to_string(i);
+    return "";
+  }
+
+  // The semantic of a varying, its own or a free texture coordinate; "" to
+  // leave it out.
+  std::string VaryingSemantic(const std::string& sSemantic, const Type& t, bool bInput, bool bUsed,
+                              const std::string& sWhat, SourceLoc loc) {
+    if (!sSemantic.empty()) return sSemantic;
+    std::string s = FreeTexcoord(bInput ? m_inputTexcoords : m_outputTexcoords, t, bInput);
+    if (s.empty() && bUsed && CheckVarying(t, sWhat, loc))
+      Error(loc, sWhat + " needs a binding semantic" +
+                     (bInput || m_stage == Stage::VERTEX ? ": no texture coordinate is left for it" : ""));
+    return s;
+  }
+
+  // A struct bound to a semantic as a whole: its one field takes it. When
+  // every field has a semantic of its own, the struct's is ignored.
+  enum class WholeStruct { NO, ONE_FIELD, FIELDS };
+  WholeStruct StructWithSemantic(const Type& t, const std::string& sSemantic, const std::string& sWhat, SourceLoc loc) {
+    if (!t.IsStruct() || sSemantic.empty()) return WholeStruct::NO;
+    const auto& fields = t.pStruct->fields;
+    bool bAllBound = !fields.empty();
+    for (const StructField& f : fields) bAllBound &= !f.sSemantic.empty();
+    if (bAllBound) return WholeStruct::FIELDS;
+    if (fields.size() != 1) {
+      Error(loc, sWhat + " of type " + TypeName(t) + " cannot be bound to the one semantic " + sSemantic);
+      return WholeStruct::NO;
+    }
+    return WholeStruct::ONE_FIELD;
+  }
+
+  using BindVarying = std::function<void(const std::string& sPath, const Type& t, const std::string& sSemantic,
+                                         const std::string& sWhat, SourceLoc loc)>;
+
+  // Walks a varying down to the values that take a semantic: a struct
+  // without one field by field, a struct of one field bound as a whole
+  // through its field; then binds each.
+  void ForEachVarying(const std::string& sPath, const Type& t, const std::string& sGivenSemantic,
+                      const std::string& sWhat, SourceLoc loc, bool bUsed, bool bInput, const BindVarying& bind) {
+    WholeStruct whole = StructWithSemantic(t, sGivenSemantic, sWhat, loc);
+    if (whole == WholeStruct::ONE_FIELD) {
+      const StructField& f = t.pStruct->fields[0];
+      return ForEachVarying(sPath + ".f_" + f.sName, f.type, sGivenSemantic, sWhat, loc, bUsed, bInput, bind);
+    }
+    if (t.IsStruct() && (sGivenSemantic.empty() || whole == WholeStruct::FIELDS)) {
       for (const StructField& f : t.pStruct->fields)
-        WriteOutput(out, sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc);
+        ForEachVarying(sPath + ".f_" + f.sName, f.type, f.sSemantic, "the field \"" + f.sName + "\"", f.loc, f.bUsed,
+                       bInput, bind);
       return;
     }
-    if (!CheckVarying(t, sWhat, loc)) return;
-    if (sSemantic.empty()) {
-      Error(loc, sWhat + " needs a binding semantic");
-      return;
-    }
+    std::string sSemantic = VaryingSemantic(sGivenSemantic, t, bInput, bUsed, sWhat, loc);
+    if (sSemantic.empty() || !CheckVarying(t, sWhat, loc)) return;
+    bind(sPath, t, sSemantic, sWhat, loc);
+  }
+
+  std::string StageName() const { return m_stage == Stage::VERTEX ? "vertex" : "fragment"; }
+
+  void ReadInput(std::string& out, const std::string& sPath, const Type& t, const std::string& sSemantic,
+                 const std::string& sWhat, SourceLoc loc, bool bUsed) {
+    ForEachVarying(sPath, t, sSemantic, sWhat, loc, bUsed, true,
+                   [&](const std::string& path, const Type& type, const std::string& semantic, const std::string&,
+                       SourceLoc where) {
+                     Binding b;
+                     if (!InputBinding(semantic, b)) {
+                       Error(where, semantic + " is not an input semantic of " + StageName() + " programs");
+                       return;
+                     }
+                     out += "  " + path + " = " + FromBuiltin(b.sExpr, b.type, type) + ";\n";
+                   });
+  }
+
+  void WriteOutput(const std::string& sPath, const Type& t, const std::string& sSemantic, const std::string& sWhat,
+                   SourceLoc loc, bool bUsed) {
+    ForEachVarying(sPath, t, sSemantic, sWhat, loc, bUsed, false,
+                   [&](const std::string& path, const Type& type, const std::string& semantic, const std::string&,
+                       SourceLoc where) { BindOutput(path, type, semantic, where); });
+  }
+
+  void BindOutput(const std::string& sPath, const Type& t, const std::string& sSemantic, SourceLoc loc) {
     Binding b;
     if (!OutputBinding(sSemantic, b)) {
-      Error(loc, sSemantic + " is not an output semantic of " + (m_stage == Stage::VERTEX ? "vertex" : "fragment") +
-                     " programs");
+      Error(loc, sSemantic + " is not an output semantic of " + StageName() + " programs");
       return;
     }
     if (!m_written.insert(b.sExpr).second) {
@@ -1047,21 +1730,34 @@ class Emitter {
     std::string body;
     m_pOut = &body;
     m_depth = 1;
-    // Globals with initial values, in declaration order.
+    // The copies of the uniforms that the program writes, then the globals
+    // with initial values, in declaration order.
+    for (const auto& g : m_unit.globals)
+      if (!g->sUniformName.empty()) Line(body, g->loc, "  " + g->sGlslName + " = " + g->sUniformName + ";");
     for (const auto& g : m_unit.globals) {
       if (g->bUniform || !g->init) continue;
       Line(body, g->loc, "  " + g->sGlslName + " = " + E(*g->init) + ";");
     }
+    for (const FunctionDecl* f : m_order)
+      for (const VarDecl* v : f->staticLocals)
+        if (v->init) Line(body, v->loc, "  " + v->sGlslName + " = " + E(*v->init) + ";");
+    for (const auto& p : m_entry->params) {
+      if (IsUniformParam(*p)) continue;
+      if (p->dir != ParamDir::OUT) NoteTexcoords(p->type, p->sSemantic, m_inputTexcoords);
+      if (p->dir != ParamDir::IN) NoteTexcoords(p->type, p->sSemantic, m_outputTexcoords);
+    }
+    if (!m_entry->returnType.IsVoid()) NoteTexcoords(m_entry->returnType, m_entry->sSemantic, m_outputTexcoords);
     std::vector<std::string> args;
     int iTemp = 0;
     for (const auto& p : m_entry->params) {
       if (IsUniformParam(*p)) continue;
       std::string t = "t_" + std::to_string(iTemp++);
       body += "  " + Declarator(p->type, t) + ";\n";
+      bool bUsed = p->bRead || p->bWritten;
       if (p->dir != ParamDir::OUT)
-        ReadInput(body, t, p->type, p->sSemantic, "the parameter \"" + p->sName + "\"", p->loc);
+        ReadInput(body, t, p->type, p->sSemantic, "the parameter \"" + p->sName + "\"", p->loc, bUsed);
       if (p->dir != ParamDir::IN)
-        WriteOutput(body, t, p->type, p->sSemantic, "the parameter \"" + p->sName + "\"", p->loc);
+        WriteOutput(t, p->type, p->sSemantic, "the parameter \"" + p->sName + "\"", p->loc, bUsed);
       args.push_back(t);
     }
     std::string call = m_entry->sGlslName + "(" + Join(args) + ")";
@@ -1069,8 +1765,8 @@ class Emitter {
       body += "  " + call + ";\n";
     } else {
       body += "  " + Declarator(m_entry->returnType, "t_result") + " = " + call + ";\n";
-      WriteOutput(body, "t_result", m_entry->returnType, m_entry->sSemantic,
-                  "the return value of \"" + m_entry->sName + "\"", m_entry->loc);
+      WriteOutput("t_result", m_entry->returnType, m_entry->sSemantic, "the return value of \"" + m_entry->sName + "\"",
+                  m_entry->loc, true);
     }
     if (m_stage == Stage::VERTEX && !m_written.count("gl_Position"))
       Error(m_entry->loc, "the vertex program writes no POSITION");
@@ -1095,13 +1791,20 @@ class Emitter {
   std::vector<const FunctionDecl*> m_order;
   std::set<std::string> m_extensions;
   std::set<std::string> m_helperNames;
-  std::string m_structs, m_uniforms, m_globals, m_helpers, m_prototypes, m_functions, m_main;
+  std::string m_structs, m_uniforms, m_globals, m_helpers, m_prototypes, m_functions, m_callHelpers, m_main;
+  std::map<std::string, std::string> m_builtHelpers;
+  std::map<std::string, std::string> m_arrayWrappers;  // the structs of arrays of arrays, by the inner type's name  //
+                                                       // the text of a built function after its name, and its name
   std::string* m_pOut = nullptr;
   int m_depth = 0;
+  int m_iSwitches = 0;
+  std::vector<int> m_breakables;    // the loops (-1) and switches (their number) around the statement
+  std::set<int> m_switchContinues;  // the switches whose bodies continue an enclosing loop
   std::vector<Parameter> m_params;
   std::vector<SourceLoc> m_samplerLocs;
   std::vector<std::pair<int, std::string>> m_attributes;
   std::set<std::string> m_written;
+  std::set<int> m_inputTexcoords, m_outputTexcoords;  // named by semantics or taken by unbound varyings
   std::vector<std::pair<std::string, std::string>> m_outputs;
 };
 

@@ -104,6 +104,16 @@ void Upload(const CgParameterObject& p) {
   if (info.cls == cg::ParamClass::MATRIX) {
     // Row-major Cg data is the column-major layout of the transposed GLSL matrix.
     int r = info.iRows, c = info.iCols;
+    // One row or one column: held as a vector.
+    if (r == 1 || c == 1) {
+      switch (r * c) {
+        case 1: glProgramUniform1fv(g, p.iLocation, 1, p.values); break;
+        case 2: glProgramUniform2fv(g, p.iLocation, 1, p.values); break;
+        case 3: glProgramUniform3fv(g, p.iLocation, 1, p.values); break;
+        default: glProgramUniform4fv(g, p.iLocation, 1, p.values); break;
+      }
+      return;
+    }
     if (r == 2 && c == 2)
       glProgramUniformMatrix2fv(g, p.iLocation, 1, GL_FALSE, p.values);
     else if (r == 3 && c == 3)
@@ -222,6 +232,20 @@ bool ReadMatrix(GLenum which, double* out) {
 }
 
 }  // namespace
+
+namespace cg {
+
+void ReleaseProgram(CgProgramObject& program) {
+  for (int stage = 0; stage < 2; ++stage) {
+    if (g_binding.bound[stage] != &program) continue;
+    g_binding.bound[stage] = nullptr;
+    if (g_binding.enabled[stage]) glUseProgramStages(g_binding.uPipeline, StageBit(stage), 0);
+  }
+  if (program.bLoaded) glDeleteProgram(program.uGlProgram);
+  program.bLoaded = false;
+}
+
+}  // namespace cg
 
 CGprofile cgGLGetLatestProfile(CGGLenum profile_type) {
   if (profile_type != CG_GL_VERTEX && profile_type != CG_GL_FRAGMENT) {

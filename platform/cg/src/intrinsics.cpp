@@ -31,7 +31,7 @@ const char* IntrinsicName(Intrinsic id) {
   return names[static_cast<int>(id)];
 }
 
-bool IsTextureLookup(Intrinsic id) { return id >= Intrinsic::TEX1D && id <= Intrinsic::TEXRECTPROJ; }
+bool IsTextureLookup(Intrinsic id) { return id >= Intrinsic::TEX1D && id <= Intrinsic::TEXRECTFETCH; }
 
 TexForm TextureForm(Intrinsic id) {
   switch (id) {
@@ -48,11 +48,22 @@ TexForm TextureForm(Intrinsic id) {
     case Intrinsic::TEX2DLOD:
     case Intrinsic::TEX3DLOD:
     case Intrinsic::TEXCUBELOD: return TexForm::LOD;
+    case Intrinsic::TEX1DFETCH:
+    case Intrinsic::TEX2DFETCH:
+    case Intrinsic::TEX3DFETCH:
+    case Intrinsic::TEXRECTFETCH: return TexForm::FETCH;
     default: return TexForm::PLAIN;
   }
 }
 
 int TextureDims(Intrinsic id) {
+  switch (id) {
+    case Intrinsic::TEX1DFETCH: return 1;
+    case Intrinsic::TEX2DFETCH: return 2;
+    case Intrinsic::TEX3DFETCH: return 3;
+    case Intrinsic::TEXRECTFETCH: return 5;
+    default: break;
+  }
   if (id <= Intrinsic::TEX1DLOD) return 1;
   if (id <= Intrinsic::TEX2DLOD) return 2;
   if (id <= Intrinsic::TEX3DLOD) return 3;

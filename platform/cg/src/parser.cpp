@@ -33,7 +33,6 @@ const std::map<std::string, Type>& BuiltinTypes() {
       m[s] = Type::Scalar(b.second);
       m[s + "1"] = Type::Scalar(b.second);
       for (int n = 2; n <= 4; ++n) m[s + std::to_string(n)] = Type::Vector(b.second, n);
-      // GLSL has float matrices only; int and bool matrices are rejected.
       for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c) m[s + std::to_string(r) + "x" + std::to_string(c)] = Type::Matrix(b.second, r, c);
     }
@@ -43,6 +42,7 @@ const std::map<std::string, Type>& BuiltinTypes() {
     m["sampler3D"] = Type::Scalar(BaseType::SAMPLER3D);
     m["samplerCUBE"] = Type::Scalar(BaseType::SAMPLERCUBE);
     m["samplerRECT"] = Type::Scalar(BaseType::SAMPLERRECT);
+    m["sampler"] = Type::Scalar(BaseType::SAMPLER);
     return m;
   }();
   return table;
@@ -50,7 +50,18 @@ const std::map<std::string, Type>& BuiltinTypes() {
 
 struct Qualifiers {
   bool bUniform = false, bStatic = false, bConst = false, bIn = false, bOut = false, bExtern = false;
+  std::string sProfile;  // a function's profile qualifier
 };
+
+// The Cg profiles' names, which may qualify a function.
+bool IsProfileName(const std::string& s) {
+  static const std::set<std::string> names = {
+      "arbvp1", "arbfp1", "vp20",   "vp30",   "vp40",   "fp20",   "fp30",   "fp40",   "gp4vp",  "gp4fp",
+      "gp4gp",  "gp5vp",  "gp5fp",  "gp5gp",  "glslv",  "glslf",  "glslg",  "hlslv",  "hlslf",  "vs_1_1",
+      "vs_2_0", "vs_2_x", "vs_3_0", "vs_4_0", "vs_5_0", "ps_1_1", "ps_1_2", "ps_1_3", "ps_2_0", "ps_2_x",
+      "ps_3_0", "ps_4_0", "ps_5_0", "gs_4_0", "gs_5_0", "gp4",    "gp5"};
+  return names.count(s) > 0;
+}
 
 class Parser {
  public:
@@ -96,9 +107,16 @@ class Parser {
     Fail(Loc(), std::string("expected \"") + s + "\" before " + Describe());
     return false;
   }
+  // "vector" and "matrix" name types only before "<".
+  bool IsTemplateTypeName(size_t k) const {
+    const std::string& s = PeekAt(k).sText;
+    return (s == "vector" || s == "matrix") && IsAt(k + 1, "<");
+  }
+
   bool ExpectIdentifier(std::string& sOut, const char* what) {
-    if (!AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !Keywords().count(Cur().sText) &&
-        !BuiltinTypes().count(Cur().sText)) {
+    bool bName = !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !BuiltinTypes().count(Cur().sText) &&
+                 (!Keywords().count(Cur().sText) || ((Is("vector") || Is("matrix")) && !IsTemplateTypeName(0)));
+    if (bName) {
       sOut = Cur().sText;
       ++m_pos;
       return true;
@@ -120,8 +138,40 @@ class Parser {
   bool IsTypeStart(size_t k = 0) const {
     const Token& t = PeekAt(k);
     if (t.kind != TokenKind::IDENTIFIER) return false;
-    return BuiltinTypes().count(t.sText) || m_typeNames.count(t.sText) || t.sText == "struct" || t.sText == "vector" ||
-           t.sText == "matrix" || t.sText == "sampler";
+    return BuiltinTypes().count(t.sText) || m_typeNames.count(t.sText) || t.sText == "struct" || IsTemplateTypeName(k);
+  }
+
+  // How many tokens the type at k spans; 0 when none starts there.
+  size_t TypeLength(size_t k) const {
+    if (!IsTypeStart(k)) return 0;
+    const std::string& s = PeekAt(k).sText;
+    if (s == "struct") return 2;
+    if ((s == "vector" || s == "matrix") && IsAt(k + 1, "<")) {
+      size_t j = k + 2;
+      while (m_pos + j < m_tokens.size() && !IsAt(j, ">")) ++j;
+      return j - k + 1;
+    }
+    return 1;
+  }
+
+  // "(type)" or "(type[N])" at the cursor: a cast, where "(float3(1, 0, 0) - v)"
+  // is a parenthesised expression.
+  bool IsCastStart() const {
+    if (!Is("(")) return false;
+    size_t n = TypeLength(1);
+    if (n == 0) return false;
+    size_t j = 1 + n;
+    while (IsAt(j, "[")) {
+      while (m_pos + j < m_tokens.size() && !IsAt(j, "]")) ++j;
+      ++j;
+    }
+    return IsAt(j, ")");
+  }
+
+  // "vec3 v": a name where a type belongs, before the declared name.
+  bool IsUnknownTypeName() const {
+    return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !Keywords().count(Cur().sText) && !IsTypeStart() &&
+           PeekAt(1).kind == TokenKind::IDENTIFIER && !Keywords().count(PeekAt(1).sText);
   }
 
   bool IsQualifier() const {
@@ -207,10 +257,6 @@ class Parser {
         return Type::Error();
       }
       t = s == "vector" ? (a == 1 ? Type::Scalar(base) : Type::Vector(base, a)) : Type::Matrix(base, a, b);
-    } else if (s == "sampler") {
-      Fail(loc,
-           "the untyped \"sampler\" is not supported; use sampler1D, sampler2D, sampler3D, samplerCUBE or samplerRECT");
-      return Type::Error();
     } else {
       auto it = BuiltinTypes().find(s);
       if (it != BuiltinTypes().end()) {
@@ -224,14 +270,6 @@ class Parser {
         t = nt->second;
       }
       ++m_pos;
-    }
-    if (t.IsMatrix() && t.base != BaseType::FLOAT) {
-      Fail(loc, "int and bool matrices are not supported");
-      return Type::Error();
-    }
-    if (t.IsMatrix() && (t.iRows == 1 || t.iCols == 1)) {
-      Fail(loc, "matrix type " + s + " with a single row or column is not supported");
-      return Type::Error();
     }
     return t;
   }
@@ -284,14 +322,20 @@ class Parser {
   }
 
   // [N] suffixes of a declarator; an empty [] is sized by the initializer.
+  // [N][M]... after a declarator: arrays of arrays, the first size the
+  // outer one. When the first is empty, t gets the element type and the
+  // initializer sizes the outer array.
   bool ParseArraySuffix(Type& t, bool& bUnsized) {
     bUnsized = false;
-    if (!Is("[")) return true;
-    SourceLoc loc = Loc();
-    ++m_pos;
-    if (Accept("]")) {
-      bUnsized = true;
-    } else {
+    std::vector<int> sizes;
+    int64_t total = 1;
+    while (Is("[")) {
+      SourceLoc loc = Loc();
+      ++m_pos;
+      if (sizes.empty() && !bUnsized && Accept("]")) {
+        bUnsized = true;
+        continue;
+      }
       std::unique_ptr<Expr> size = ParseAssignment();
       if (m_bFailed) return false;
       int64_t n;
@@ -299,17 +343,15 @@ class Parser {
         Fail(loc, "the array size must be an integer constant");
         return false;
       }
-      if (n <= 0 || n > 65536) {
+      total *= n > 0 ? n : 1;
+      if (n <= 0 || total > 65536) {
         Fail(loc, "the array size " + std::to_string(n) + " is out of range");
         return false;
       }
       if (!Expect("]")) return false;
-      t = Type::Array(t, static_cast<int>(n));
+      sizes.push_back(static_cast<int>(n));
     }
-    if (Is("[")) {
-      Fail(Loc(), "arrays of arrays are not supported");
-      return false;
-    }
+    for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) t = Type::Array(t, *it);
     return true;
   }
 
@@ -365,25 +407,21 @@ class Parser {
       ParseDeclarators(q, t, Storage::GLOBAL, nullptr);
       return;
     }
-    if (Accept("typedef")) {
-      Type t = ParseType();
-      if (m_bFailed) return;
-      std::string sName;
-      if (!ExpectIdentifier(sName, "a type name")) return;
-      bool bUnsized;
-      if (!ParseArraySuffix(t, bUnsized)) return;
-      if (bUnsized) {
-        Fail(Loc(), "a typedef needs an array size");
-        return;
-      }
-      m_typeNames[sName] = t;
-      Expect(";");
+    if (Is("typedef")) {
+      ParseTypedef();
       return;
     }
     SourceLoc loc = Loc();
     Qualifiers q = ParseQualifiers();
+    // "fp40 float4 f()": a function for one profile only.
+    if (IsProfileName(Cur().sText) && IsTypeStart(1)) {
+      q.sProfile = Cur().sText;
+      ++m_pos;
+      ParseQualifiers();
+    }
     if (!IsTypeStart()) {
-      Fail(loc, "expected a declaration before " + Describe());
+      Fail(loc, IsUnknownTypeName() ? "unknown type \"" + Cur().sText + "\""
+                                    : "expected a declaration before " + Describe());
       return;
     }
     Type t;
@@ -397,7 +435,59 @@ class Parser {
       ParseFunction(q, t, loc);
       return;
     }
+    if (!q.sProfile.empty()) {
+      Fail(loc, "only functions can be for one profile, not variables");
+      return;
+    }
     ParseDeclarators(q, t, Storage::GLOBAL, nullptr);
+  }
+
+  // typedef type name[N];
+  void ParseTypedef() {
+    Expect("typedef");
+    Type t = ParseType();
+    if (m_bFailed) return;
+    SourceLoc loc = Loc();
+    std::string sName;
+    if (!ExpectIdentifier(sName, "a type name")) return;
+    bool bUnsized;
+    if (!ParseArraySuffix(t, bUnsized)) return;
+    if (bUnsized) {
+      Fail(Loc(), "a typedef needs an array size");
+      return;
+    }
+    if (!DefineHere(sName)) {
+      Fail(loc, "redefinition of the type \"" + sName + "\"");
+      return;
+    }
+    SetType(sName, t);
+    Expect(";");
+  }
+
+  // The names that scopes declare, undone at the scope's end.
+  void SetType(const std::string& sName, const Type& t) {
+    auto it = m_typeNames.find(sName);
+    m_typeUndo.push_back({sName, it == m_typeNames.end() ? nullptr : std::make_unique<Type>(it->second)});
+    m_typeNames[sName] = t;
+  }
+  // A declared name hides a type of that name for the rest of its scope.
+  void HideType(const std::string& sName) {
+    auto it = m_typeNames.find(sName);
+    if (it == m_typeNames.end()) return;
+    m_typeUndo.push_back({sName, std::make_unique<Type>(it->second)});
+    m_typeNames.erase(it);
+  }
+  void SetConstInt(const std::string& sName, int64_t v) {
+    auto it = m_constInts.find(sName);
+    m_constUndo.push_back({sName, it == m_constInts.end() ? nullptr : std::make_unique<int64_t>(it->second)});
+    m_constInts[sName] = v;
+  }
+  // False when the current scope already defines a type of that name.
+  bool DefineHere(const std::string& sName) {
+    for (size_t i = m_definedMark; i < m_defined.size(); ++i)
+      if (m_defined[i] == sName) return false;
+    m_defined.push_back(sName);
+    return true;
   }
 
   Type ParseStructDefinition() {
@@ -447,14 +537,14 @@ class Parser {
     }
     Expect("}");
     if (m_bFailed) return Type::Error();
-    if (m_typeNames.count(sName)) {
+    if (!DefineHere(sName)) {
       Fail(loc, "redefinition of the type \"" + sName + "\"");
       return Type::Error();
     }
     Type t;
     t.base = BaseType::STRUCT;
     t.pStruct = decl.get();
-    m_typeNames[sName] = t;
+    SetType(sName, t);
     m_unit->structs.push_back(std::move(decl));
     return t;
   }
@@ -467,6 +557,7 @@ class Parser {
       v->iOrder = ++m_iOrder;
       v->loc = Loc();
       if (!ExpectIdentifier(v->sName, "a variable name")) return;
+      HideType(v->sName);
       v->type = base;
       bool bUnsized;
       if (!ParseArraySuffix(v->type, bUnsized)) return;
@@ -481,7 +572,7 @@ class Parser {
           Fail(v->loc, "the array \"" + v->sName + "\" needs a size or an initializer list");
           return;
         }
-        v->type = Type::Array(base, static_cast<int>(v->init->operands.size()));
+        v->type = Type::Array(v->type, static_cast<int>(v->init->operands.size()));
       }
       v->storage = storage;
       v->bUniform = q.bUniform;
@@ -497,7 +588,7 @@ class Parser {
       }
       int64_t iValue;
       if (q.bConst && v->type.base == BaseType::INT && v->type.IsScalar() && v->init && FoldInt(*v->init, iValue))
-        m_constInts[v->sName] = iValue;
+        SetConstInt(v->sName, iValue);
       if (pLocals) {
         pLocals->push_back(std::move(v));
       } else {
@@ -508,11 +599,13 @@ class Parser {
   }
 
   void ParseFunction(const Qualifiers& q, const Type& ret, SourceLoc loc) {
-    (void)q;
     auto f = std::make_unique<FunctionDecl>();
+    f->sProfile = q.sProfile;
     f->returnType = ret;
     f->loc = Cur().loc;
     if (!ExpectIdentifier(f->sName, "a function name")) return;
+    // Parameters may hide type names until the end of the body.
+    Scope scope(*this);
     Expect("(");
     if (Is("void") && IsAt(1, ")")) ++m_pos;
     if (!Is(")")) {
@@ -524,6 +617,7 @@ class Parser {
         if (m_bFailed) return;
         p->loc = Loc();
         if (!ExpectIdentifier(p->sName, "a parameter name")) return;
+        HideType(p->sName);
         bool bUnsized;
         if (!ParseArraySuffix(p->type, bUnsized)) return;
         if (bUnsized) {
@@ -576,18 +670,55 @@ class Parser {
     auto s = MakeStmt(StmtKind::BLOCK, Loc());
     SourceLoc open = Loc();
     Expect("{");
-    std::map<std::string, int64_t> savedConsts = m_constInts;
-    while (!m_bFailed && !Is("}")) {
-      if (AtEnd()) {
-        Fail(open, "unterminated block");
-        break;
-      }
-      s->block.push_back(ParseStatement());
-    }
-    Expect("}");
-    m_constInts = savedConsts;
+    ParseStatementsToBrace(*s, open, "unterminated block");
     return s;
   }
+
+  // The statements of a block or a switch after its "{" (at open), and the
+  // "}", in a scope of their own.
+  void ParseStatementsToBrace(Stmt& s, SourceLoc open, const char* sUnterminated) {
+    Scope scope(*this);
+    while (!m_bFailed && !Is("}")) {
+      if (AtEnd()) {
+        Fail(open, sUnterminated);
+        break;
+      }
+      s.block.push_back(ParseStatement());
+    }
+    Expect("}");
+  }
+
+  // The names that a block declares go out of scope at its end.
+  struct Scope {
+    Parser& p;
+    size_t typeMark, constMark, definedMark, definedSize;
+    explicit Scope(Parser& parser)
+        : p(parser),
+          typeMark(p.m_typeUndo.size()),
+          constMark(p.m_constUndo.size()),
+          definedMark(p.m_definedMark),
+          definedSize(p.m_defined.size()) {
+      p.m_definedMark = p.m_defined.size();
+    }
+    ~Scope() {
+      Undo(p.m_typeNames, p.m_typeUndo, typeMark);
+      Undo(p.m_constInts, p.m_constUndo, constMark);
+      p.m_defined.resize(definedSize);
+      p.m_definedMark = definedMark;
+    }
+    template <class T>
+    static void Undo(std::map<std::string, T>& names, std::vector<std::pair<std::string, std::unique_ptr<T>>>& log,
+                     size_t mark) {
+      while (log.size() > mark) {
+        auto& u = log.back();
+        if (u.second)
+          names[u.first] = *u.second;
+        else
+          names.erase(u.first);
+        log.pop_back();
+      }
+    }
+  };
 
   bool IsDeclarationStart() const {
     if (IsQualifier()) return true;
@@ -601,11 +732,8 @@ class Parser {
   std::unique_ptr<Stmt> ParseDeclarationStatement() {
     auto s = MakeStmt(StmtKind::DECLARATION, Loc());
     Qualifiers q = ParseQualifiers();
-    if (q.bStatic) {
-      Fail(s->loc, "static local variables are not supported");
-      return s;
-    }
-    Type t = ParseType();
+    Type t =
+        Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && IsAt(2, "{") ? ParseStructDefinition() : ParseType();
     if (m_bFailed) return s;
     ParseDeclarators(q, t, Storage::LOCAL, &s->decls);
     return s;
@@ -647,7 +775,7 @@ class Parser {
     if (Accept("for")) {
       auto s = MakeStmt(StmtKind::FOR, loc);
       Expect("(");
-      std::map<std::string, int64_t> savedConsts = m_constInts;
+      Scope scope(*this);
       if (Is(";")) {
         ++m_pos;
       } else if (IsDeclarationStart()) {
@@ -662,7 +790,6 @@ class Parser {
       if (!Is(")")) s->step = ParseExpression();
       Expect(")");
       s->body = ParseStatement();
-      m_constInts = savedConsts;
       return s;
     }
     if (Accept("return")) {
@@ -683,14 +810,49 @@ class Parser {
       Expect(";");
       return MakeStmt(StmtKind::DISCARD, loc);
     }
-    if (Is("struct") || Is("typedef")) {
-      Fail(loc, "types must be declared outside functions");
+    if (Accept("switch")) return ParseSwitch(loc);
+    if (Accept("case")) {
+      auto s = MakeStmt(StmtKind::CASE, loc);
+      s->expr = ParseConditional();
+      Expect(":");
+      return s;
+    }
+    if (Accept("default")) {
+      Expect(":");
+      return MakeStmt(StmtKind::DEFAULT, loc);
+    }
+    if (Is("typedef")) {
+      ParseTypedef();
       return MakeStmt(StmtKind::EMPTY, loc);
     }
+    if (Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && (IsAt(2, "{") || IsAt(2, ";"))) {
+      auto s = MakeStmt(StmtKind::DECLARATION, loc);
+      Type t = ParseStructDefinition();
+      if (m_bFailed || Accept(";")) return s;
+      Qualifiers q;
+      ParseDeclarators(q, t, Storage::LOCAL, &s->decls);
+      return s;
+    }
     if (IsDeclarationStart()) return ParseDeclarationStatement();
+    if (IsUnknownTypeName()) {
+      Fail(loc, "unknown type \"" + Cur().sText + "\"");
+      return MakeStmt(StmtKind::EMPTY, loc);
+    }
     auto s = MakeStmt(StmtKind::EXPRESSION, loc);
     s->expr = ParseExpression();
     Expect(";");
+    return s;
+  }
+
+  // switch (e) { case 1: ... default: ... }
+  std::unique_ptr<Stmt> ParseSwitch(SourceLoc loc) {
+    auto s = MakeStmt(StmtKind::SWITCH, loc);
+    Expect("(");
+    s->expr = ParseExpression();
+    Expect(")");
+    SourceLoc open = Loc();
+    if (!Expect("{")) return s;
+    ParseStatementsToBrace(*s, open, "unterminated switch");
     return s;
   }
 
@@ -797,7 +959,7 @@ class Parser {
       e->operands.push_back(ParseUnary());
       return e;
     }
-    if (Is("(") && IsTypeStart(1)) {
+    if (IsCastStart()) {
       ++m_pos;
       auto e = MakeExpr(ExprKind::CAST, loc);
       e->target = ParseType();
@@ -929,7 +1091,7 @@ class Parser {
         ParseArguments(*e);
         return e;
       }
-      if (Keywords().count(t.sText)) {
+      if (Keywords().count(t.sText) && t.sText != "vector" && t.sText != "matrix") {
         Fail(loc, "unexpected \"" + t.sText + "\"");
         return ErrorExpr();
       }
@@ -961,6 +1123,11 @@ class Parser {
   bool m_bFailed = false;
   std::map<std::string, Type> m_typeNames;
   std::map<std::string, int64_t> m_constInts;
+  // What the names were before the scopes changed them; null for none.
+  std::vector<std::pair<std::string, std::unique_ptr<Type>>> m_typeUndo;
+  std::vector<std::pair<std::string, std::unique_ptr<int64_t>>> m_constUndo;
+  std::vector<std::string> m_defined;  // the types that the open scopes define, innermost last
+  size_t m_definedMark = 0;            // where the innermost scope's begin
 };
 
 }  // namespace

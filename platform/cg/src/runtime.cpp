@@ -12,8 +12,7 @@ namespace {
 CGerrorCallbackFunc g_pCallback = nullptr;
 CGerror g_pendingError = CG_NO_ERROR;
 
-// Every object ever created: nothing of the runtime is destroyed, so a handle
-// stays valid for the life of the process.
+// Every live object: a handle stays valid until its context is destroyed.
 std::unordered_set<const void*>& Contexts() {
   static std::unordered_set<const void*> s;
   return s;
@@ -58,6 +57,20 @@ CGcontext cgCreateContext(void) {
   CgContextObject* p = new CgContextObject();
   cg::Contexts().insert(p);
   return p;
+}
+
+void cgDestroyContext(CGcontext ctx) {
+  if (!cg::IsContext(ctx)) {
+    cg::RaiseError(CG_INVALID_CONTEXT_HANDLE_ERROR);
+    return;
+  }
+  for (auto& program : ctx->programs) {
+    cg::ReleaseProgram(*program);
+    for (auto& p : program->params) cg::Parameters().erase(p.get());
+    cg::Programs().erase(program.get());
+  }
+  cg::Contexts().erase(ctx);
+  delete ctx;
 }
 
 void cgSetErrorCallback(CGerrorCallbackFunc func) { cg::g_pCallback = func; }

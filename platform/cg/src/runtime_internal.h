@@ -42,6 +42,9 @@ namespace cg {
 void RaiseError(CGerror error);
 void SetListing(CgContextObject* pContext, const std::string& sListing);
 
+// Takes the program out of the pipeline and deletes its GL program.
+void ReleaseProgram(CgProgramObject& program);
+
 // Whether a handle names a live object of the runtime.
 bool IsContext(const CgContextObject* p);
 bool IsProgram(const CgProgramObject* p);

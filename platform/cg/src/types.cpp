@@ -30,6 +30,7 @@ std::string TypeName(const Type& t) {
     case BaseType::SAMPLER3D: return "sampler3D";
     case BaseType::SAMPLERCUBE: return "samplerCUBE";
     case BaseType::SAMPLERRECT: return "samplerRECT";
+    case BaseType::SAMPLER: return "sampler";
     case BaseType::STRUCT: return t.pStruct ? t.pStruct->sName : "struct";
     default: break;
   }
