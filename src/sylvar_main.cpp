@@ -747,8 +747,11 @@ const GLenum kCubeSides[6] = {
 
 void SetImageLibraryTextureLimits() {
   // ILUT's OpenGL renderer is chosen before the window exists, when it cannot
-  // ask the driver for its largest texture and keeps an undefined size, by
-  // which it would then scale the images it uploads. Give it the driver's.
+  // ask the driver for its largest texture and keeps an undefined size, nor
+  // find its support for textures whose sides are not powers of two, and it
+  // would scale the images it uploads by both. Select it again on the
+  // window's context, and give it the driver's largest size.
+  ilutRenderer(ILUT_OPENGL);
   GLint nMaxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nMaxSize);
   if (nMaxSize <= 0) return;

@@ -288,6 +288,77 @@ inline bool PngChunksWhole(const std::vector<unsigned char>& b) {
   return false;
 }
 
+// The library's reader of ASCII PNM files (P1, P2, P3) stores every value of
+// a line without looking at the room left in its image, so a line with more
+// values than that writes past the image. Such a file is rewritten here in
+// its binary form (P4, P5, P6), value by value, and that form is decoded in
+// its place. False when the file does not hold a whole image: a header
+// without its width, height or largest value, a value out of range, a
+// character that belongs to no value, fewer values than the image has.
+// What follows the image's last value is left out.
+inline bool PnmAsciiToBinary(const std::vector<unsigned char>& in, std::vector<unsigned char>* pOut) {
+  if (in.size() < 2 || in[0] != 'P' || in[1] < '1' || in[1] > '3') return false;
+  const int nKind = in[1] - '0';  // 1 bitmap, 2 grey, 3 colour
+  size_t at = 2;
+  auto isSpace = [](unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
+  // Skips white space and comments; false at the end of the file.
+  auto skip = [&]() {
+    while (at < in.size()) {
+      if (in[at] == '#') {
+        while (at < in.size() && in[at] != '\n') ++at;
+      } else if (isSpace(in[at])) {
+        ++at;
+      } else {
+        return true;
+      }
+    }
+    return false;
+  };
+  // A decimal number of at most nMax; a bitmap's pixels are single digits.
+  auto number = [&](unsigned long nMax, bool bOneDigit, unsigned long* pValue) {
+    if (!skip() || in[at] < '0' || in[at] > '9') return false;
+    unsigned long n = 0;
+    do {
+      n = n * 10 + (in[at++] - '0');
+      if (n > nMax) return false;
+    } while (!bOneDigit && at < in.size() && in[at] >= '0' && in[at] <= '9');
+    *pValue = n;
+    return at >= in.size() || bOneDigit || isSpace(in[at]) || in[at] == '#';
+  };
+  unsigned long nWidth = 0, nHeight = 0, nMaxValue = 1;
+  if (!number(65535, false, &nWidth) || !number(65535, false, &nHeight) || nWidth == 0 || nHeight == 0) return false;
+  if (nKind != 1 && (!number(65535, false, &nMaxValue) || nMaxValue == 0)) return false;
+  const size_t nChannels = nKind == 3 ? 3 : 1, nValueBytes = nMaxValue > 255 ? 2 : 1;
+  const size_t nValues = (size_t)nWidth * nHeight * nChannels;
+  if (nValues * nValueBytes > MAX_BLOCK_BYTES) return false;
+  const std::string header = "P" + std::to_string(nKind + 3) + "\n" + std::to_string(nWidth) + " " +
+                             std::to_string(nHeight) + "\n" +
+                             (nKind == 1 ? std::string() : std::to_string(nMaxValue) + "\n");
+  pOut->assign(header.begin(), header.end());
+  if (nKind == 1) {
+    // Rows of bits, each row to a whole byte; 1 is black, as in the text.
+    const size_t nRowBytes = (nWidth + 7) / 8;
+    pOut->resize(header.size() + nRowBytes * nHeight, 0);
+    for (size_t y = 0; y < nHeight; ++y)
+      for (size_t x = 0; x < nWidth; ++x) {
+        unsigned long nBit = 0;
+        if (!number(1, true, &nBit)) return false;
+        if (nBit) (*pOut)[header.size() + y * nRowBytes + x / 8] |= (unsigned char)(0x80 >> (x % 8));
+      }
+    return true;
+  }
+  pOut->reserve(header.size() + nValues * nValueBytes);
+  for (size_t i = 0; i < nValues; ++i) {
+    unsigned long nValue = 0;
+    if (!number(nMaxValue, false, &nValue)) return false;
+    if (nValueBytes == 2) pOut->push_back((unsigned char)(nValue >> 8));
+    pOut->push_back((unsigned char)nValue);
+  }
+  return true;
+}
+
 }  // namespace image_file
 
 // True when the bound DevIL image is whole and agrees with itself: its
@@ -351,6 +422,12 @@ inline bool LoadImageFile(const std::string& path) {
   if (eType == IL_TYPE_UNKNOWN) eType = ilDetermineTypeL(source.bytes.data(), (ILuint)source.bytes.size());
   if (eType == IL_DDS && !image_file::DdsHeaderAgrees(source.bytes)) return false;
   if (eType == IL_PNG && !image_file::PngChunksWhole(source.bytes)) return false;
+  if (eType == IL_PNM && source.bytes.size() >= 2 && source.bytes[0] == 'P' && source.bytes[1] >= '1' &&
+      source.bytes[1] <= '3') {
+    std::vector<unsigned char> binary;
+    if (!image_file::PnmAsciiToBinary(source.bytes, &binary)) return false;
+    source.bytes.swap(binary);
+  }
   source.bReadsAhead = eType == IL_JPG;
   // No read-ahead cache: the library would fill it past the end of a whole
   // file.
@@ -379,6 +456,26 @@ inline bool LoadImageRgb8(const std::string& path) {
   return bOk;
 }
 
+// True when the OpenGL layer of the image library takes the bound image as it
+// is. It scales an image that is larger than its largest texture, or whose
+// sides are not powers of two when it found no support for such textures,
+// and its scaler reads past the last row of the image it scales. What it
+// found is the current context's (the program selects the layer again once
+// its window exists, see SetImageLibraryTextureLimits); without a context
+// no such support is assumed.
+inline bool FitsWithoutScaling() {
+  const ILint w = ilGetInteger(IL_IMAGE_WIDTH), h = ilGetInteger(IL_IMAGE_HEIGHT);
+  if (w > ilutGetInteger(ILUT_MAXTEX_WIDTH) || h > ilutGetInteger(ILUT_MAXTEX_HEIGHT)) return false;
+  if ((w & (w - 1)) == 0 && (h & (h - 1)) == 0) return true;
+  const char* szExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (szExtensions == nullptr) return false;
+  const char szName[] = "GL_ARB_texture_non_power_of_two";
+  for (const char* p = szExtensions; (p = std::strstr(p, szName)) != nullptr; p += sizeof szName - 1)
+    if ((p == szExtensions || p[-1] == ' ') && (p[sizeof szName - 1] == ' ' || p[sizeof szName - 1] == '\0'))
+      return true;
+  return false;
+}
+
 // An image file into a new OpenGL texture as ILUT's own file loader makes
 // it (ilutGLBindTexImage: its conversions, linear filters, repeat wrapping;
 // the texture stays bound), decoded by LoadImageFile. 0, after a message on
@@ -387,7 +484,7 @@ inline GLuint LoadImageTexture(const char* path) {
   ILuint image;
   ilGenImages(1, &image);
   ilBindImage(image);
-  const GLuint nTexId = LoadImageFile(path) ? ilutGLBindTexImage() : 0;
+  const GLuint nTexId = LoadImageFile(path) && FitsWithoutScaling() ? ilutGLBindTexImage() : 0;
   ilDeleteImages(1, &image);
   if (nTexId == 0) std::printf("Image file couldn't be loaded: %s\n", path);
   return nTexId;

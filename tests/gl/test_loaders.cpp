@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -332,4 +333,44 @@ TEST_F(LoaderTest, MissingFirstRockWallFileStillLoadsTheOthersThenExitsOnce) {
                 return Count(err, "Texture couln't be loaded. Exiting...\n") == 1 &&
                        std::regex_search(err, std::regex("color=0 normal=[1-9][0-9]* height=[1-9][0-9]*\n"));
               }));
+}
+
+// Text PNM files (bitmap, grey, colour) give their pixels, whatever the lines
+// hold; one without all its values is refused.
+TEST_F(LoaderTest, TextPnmFilesGiveTheirPixelsOrAreRefused) {
+  struct Case {
+    const char* name;
+    const char* text;
+    Bytes rgb;  // empty: refused
+  };
+  const Case cases[] = {
+      {"colour", "P3\n# two pixels\n2 1\n255\n255 0 0\n0 0 255\n", {255, 0, 0, 0, 0, 255}},
+      {"colour, values past the image on its last line",
+       "P3\n2 1\n255\n255 0 0 0 0 255 9 9 9 9 9 9 9 9 9 9 9\n",
+       {255, 0, 0, 0, 0, 255}},
+      {"grey, one line", "P2 3 1 255 0 128 255", {0, 0, 0, 128, 128, 128, 255, 255, 255}},
+      // The library reads a bitmap's 1 as white, in text and binary alike.
+      {"bitmap, digits without blanks", "P1\n3 1\n101\n", {255, 255, 255, 0, 0, 0, 255, 255, 255}},
+      {"colour, a value short", "P3\n2 1\n255\n255 0 0 0 0\n", {}},
+      {"colour, a value above the largest", "P3\n1 1\n100\n101 0 0\n", {}},
+      {"colour, a letter among the values", "P3\n1 1\n255\n1 x 2 3\n", {}},
+      {"no height", "P2\n3\n", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Path("text.ppm");
+    std::ofstream(path, std::ios::binary) << c.text;
+    ILuint image;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool bLoaded = false;
+    const std::string out = Stdout([&] { bLoaded = LoadImageRgb8(path); });
+    if (c.rgb.empty()) {
+      EXPECT_FALSE(bLoaded) << c.name;
+      EXPECT_NE(out.find("Image file couldn't be loaded"), std::string::npos) << c.name;
+    } else {
+      ASSERT_TRUE(bLoaded) << c.name << out;
+      EXPECT_EQ(Bytes(ilGetData(), ilGetData() + ilGetInteger(IL_IMAGE_SIZE_OF_DATA)), c.rgb) << c.name;
+    }
+    ilDeleteImages(1, &image);
+  }
 }
