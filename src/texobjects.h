@@ -105,8 +105,10 @@ constexpr size_t MAX_BYTES = size_t(1) << 30;
 // header can ask for gigabytes.
 constexpr size_t MAX_BLOCK_BYTES = size_t(256) << 20;
 
+// Blocks are zeroed: a reader that stops short of the pixels it claims to
+// have read leaves zeros behind, never what the memory held before.
 inline void* ILAPIENTRY Allocate(const ILsizei nBytes) {
-  return (size_t)nBytes <= MAX_BLOCK_BYTES ? std::malloc((size_t)nBytes) : nullptr;
+  return (size_t)nBytes <= MAX_BLOCK_BYTES ? std::calloc(1, (size_t)nBytes) : nullptr;
 }
 // The library's own blocks come from the C library too.
 inline void ILAPIENTRY Free(const void* pBlock) { std::free(const_cast<void*>(pBlock)); }
@@ -258,6 +260,25 @@ inline bool DdsHeaderAgrees(const std::vector<unsigned char>& b) {
   return nBytes <= b.size();
 }
 
+// The library's TGA reader takes the header's size on trust: it allocates the
+// image the header describes, and some of its paths report an image whose
+// pixels the file never held. So only a TGA that can hold its pixels reaches
+// it: the header, the identification field, the colour map of a
+// colour-mapped image and then the pixels themselves, or, run-length
+// encoded, at least one packet of two bytes for every 128 pixels.
+inline bool TgaSizesAgree(const std::vector<unsigned char>& b) {
+  if (b.size() < 18) return false;
+  const size_t nIdBytes = b[0], eImageType = b[2];
+  const size_t nMapEntries = b[5] | b[6] << 8, nMapEntryBits = b[7];
+  const size_t nWidth = b[12] | b[13] << 8, nHeight = b[14] | b[15] << 8, nPixelBits = b[16];
+  const size_t nPixels = nWidth * nHeight;
+  const bool bColourMapped = eImageType == 1 || eImageType == 9;
+  const size_t nMapBytes = bColourMapped ? nMapEntries * ((nMapEntryBits + 7) / 8) : 0;
+  size_t nPixelBytes = nPixels * ((nPixelBits + 7) / 8);
+  if (eImageType >= 9) nPixelBytes = (nPixels + 127) / 128 * 2;
+  return 18 + nIdBytes + nMapBytes + nPixelBytes <= b.size();
+}
+
 // CRC-32 as PNG uses it (polynomial 0xEDB88320).
 inline uint32_t Crc32(const unsigned char* p, size_t n) {
   uint32_t c = 0xFFFFFFFFu;
@@ -376,6 +397,9 @@ inline bool HoldsWholeImage() {
   if (w <= 0 || h <= 0 || d <= 0 || nPixelBytes <= 0 || pData == nullptr ||
       (unsigned long long)w * h * d * nPixelBytes != nBytes)
     return false;
+  // The conversions to 8-bit RGB or RGBA get their blocks: the library does
+  // not check every allocation it makes.
+  if ((unsigned long long)w * h * d * std::max(nPixelBytes, 4) > image_file::MAX_BLOCK_BYTES) return false;
   int nChannels = 0, nChannelBytes = 0;
   switch (ilGetInteger(IL_IMAGE_FORMAT)) {
     case IL_COLOUR_INDEX:
@@ -422,6 +446,7 @@ inline bool LoadImageFile(const std::string& path) {
   if (eType == IL_TYPE_UNKNOWN) eType = ilDetermineTypeL(source.bytes.data(), (ILuint)source.bytes.size());
   if (eType == IL_DDS && !image_file::DdsHeaderAgrees(source.bytes)) return false;
   if (eType == IL_PNG && !image_file::PngChunksWhole(source.bytes)) return false;
+  if (eType == IL_TGA && !image_file::TgaSizesAgree(source.bytes)) return false;
   if (eType == IL_PNM && source.bytes.size() >= 2 && source.bytes[0] == 'P' && source.bytes[1] >= '1' &&
       source.bytes[1] <= '3') {
     std::vector<unsigned char> binary;

@@ -374,3 +374,27 @@ TEST_F(LoaderTest, TextPnmFilesGiveTheirPixelsOrAreRefused) {
     ilDeleteImages(1, &image);
   }
 }
+
+// A TGA whose header claims more pixels than the file holds is refused, also
+// with a colour map of 16-bit entries, where the image library reports such
+// an image as read.
+TEST_F(LoaderTest, TgaFilesWithoutTheirPixelsAreRefused) {
+  // Colour-mapped, 8192 x 8192 indices of 8 bits, two entries, no pixels.
+  for (std::uint8_t nEntryBits : {16, 24}) {
+    Bytes tga = {0, 1, 1, 0, 0, 2, 0, nEntryBits, 0, 0, 0, 0, 0, 0x20, 0, 0x20, 8, 0};
+    tga.resize(tga.size() + 2 * (nEntryBits / 8), 0x7C);
+    const std::string path = Path("no_pixels.tga");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(tga.data()), tga.size());
+    ILuint image;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool bLoaded = true;
+    const std::string out = Stdout([&] { bLoaded = LoadImageRgb8(path); });
+    ilDeleteImages(1, &image);
+    EXPECT_FALSE(bLoaded) << (int)nEntryBits;
+    EXPECT_NE(out.find("Image file couldn't be loaded"), std::string::npos) << out;
+    GLuint id = 1;
+    Stdout([&] { id = LoadImageTexture(path.c_str()); });
+    EXPECT_EQ(id, 0u) << (int)nEntryBits;
+  }
+}
