@@ -309,17 +309,21 @@ inline bool PngChunksWhole(const std::vector<unsigned char>& b) {
   return false;
 }
 
-// The library's reader of ASCII PNM files (P1, P2, P3) stores every value of
-// a line without looking at the room left in its image, so a line with more
-// values than that writes past the image. Such a file is rewritten here in
-// its binary form (P4, P5, P6), value by value, and that form is decoded in
-// its place. False when the file does not hold a whole image: a header
-// without its width, height or largest value, a value out of range, a
-// character that belongs to no value, fewer values than the image has.
-// What follows the image's last value is left out.
-inline bool PnmAsciiToBinary(const std::vector<unsigned char>& in, std::vector<unsigned char>* pOut) {
-  if (in.size() < 2 || in[0] != 'P' || in[1] < '1' || in[1] > '3') return false;
-  const int nKind = in[1] - '0';  // 1 bitmap, 2 grey, 3 colour
+// The library's PNM readers take what they find: its text reader (P1, P2,
+// P3) stores every value of a line without looking at the room left in its
+// image, so a line with more values than that writes past the image, and its
+// header reader skips what it does not understand, so bytes in front of the
+// magic number still give an image. So a PNM file reaches it only rewritten
+// here: a header of ours, then the pixels in binary form (P4, P5, P6),
+// converted value by value from a text file and copied from a binary one.
+// False when the file does not hold a whole image: no magic number at its
+// start, a header without its width, height or largest value, a value out of
+// range, a character that belongs to no value, fewer values or bytes than the
+// image has. What follows the image is left out.
+inline bool PnmRewritten(const std::vector<unsigned char>& in, std::vector<unsigned char>* pOut) {
+  if (in.size() < 2 || in[0] != 'P' || in[1] < '1' || in[1] > '6') return false;
+  const int nKind = (in[1] - '1') % 3 + 1;  // 1 bitmap, 2 grey, 3 colour
+  const bool bText = in[1] <= '3';
   size_t at = 2;
   auto isSpace = [](unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -337,7 +341,8 @@ inline bool PnmAsciiToBinary(const std::vector<unsigned char>& in, std::vector<u
     }
     return false;
   };
-  // A decimal number of at most nMax; a bitmap's pixels are single digits.
+  // A decimal number of at most nMax, ended by white space, a comment or the
+  // end; a text bitmap's pixels are single digits.
   auto number = [&](unsigned long nMax, bool bOneDigit, unsigned long* pValue) {
     if (!skip() || in[at] < '0' || in[at] > '9') return false;
     unsigned long n = 0;
@@ -352,16 +357,22 @@ inline bool PnmAsciiToBinary(const std::vector<unsigned char>& in, std::vector<u
   if (!number(65535, false, &nWidth) || !number(65535, false, &nHeight) || nWidth == 0 || nHeight == 0) return false;
   if (nKind != 1 && (!number(65535, false, &nMaxValue) || nMaxValue == 0)) return false;
   const size_t nChannels = nKind == 3 ? 3 : 1, nValueBytes = nMaxValue > 255 ? 2 : 1;
-  const size_t nValues = (size_t)nWidth * nHeight * nChannels;
-  if (nValues * nValueBytes > MAX_BLOCK_BYTES) return false;
+  const size_t nRowBytes = nKind == 1 ? (nWidth + 7) / 8 : nWidth * nChannels * nValueBytes;
+  const size_t nBytes = nRowBytes * nHeight;
+  if (nBytes > MAX_BLOCK_BYTES) return false;
   const std::string header = "P" + std::to_string(nKind + 3) + "\n" + std::to_string(nWidth) + " " +
                              std::to_string(nHeight) + "\n" +
                              (nKind == 1 ? std::string() : std::to_string(nMaxValue) + "\n");
   pOut->assign(header.begin(), header.end());
+  if (!bText) {
+    // One white-space character, then the pixels.
+    if (at >= in.size() || !isSpace(in[at]) || in.size() - at - 1 < nBytes) return false;
+    pOut->insert(pOut->end(), in.begin() + at + 1, in.begin() + at + 1 + nBytes);
+    return true;
+  }
   if (nKind == 1) {
-    // Rows of bits, each row to a whole byte; 1 is black, as in the text.
-    const size_t nRowBytes = (nWidth + 7) / 8;
-    pOut->resize(header.size() + nRowBytes * nHeight, 0);
+    // Rows of bits, each row to a whole byte.
+    pOut->resize(header.size() + nBytes, 0);
     for (size_t y = 0; y < nHeight; ++y)
       for (size_t x = 0; x < nWidth; ++x) {
         unsigned long nBit = 0;
@@ -370,8 +381,8 @@ inline bool PnmAsciiToBinary(const std::vector<unsigned char>& in, std::vector<u
       }
     return true;
   }
-  pOut->reserve(header.size() + nValues * nValueBytes);
-  for (size_t i = 0; i < nValues; ++i) {
+  pOut->reserve(header.size() + nBytes);
+  for (size_t i = 0; i < nBytes / nValueBytes; ++i) {
     unsigned long nValue = 0;
     if (!number(nMaxValue, false, &nValue)) return false;
     if (nValueBytes == 2) pOut->push_back((unsigned char)(nValue >> 8));
@@ -447,11 +458,10 @@ inline bool LoadImageFile(const std::string& path) {
   if (eType == IL_DDS && !image_file::DdsHeaderAgrees(source.bytes)) return false;
   if (eType == IL_PNG && !image_file::PngChunksWhole(source.bytes)) return false;
   if (eType == IL_TGA && !image_file::TgaSizesAgree(source.bytes)) return false;
-  if (eType == IL_PNM && source.bytes.size() >= 2 && source.bytes[0] == 'P' && source.bytes[1] >= '1' &&
-      source.bytes[1] <= '3') {
-    std::vector<unsigned char> binary;
-    if (!image_file::PnmAsciiToBinary(source.bytes, &binary)) return false;
-    source.bytes.swap(binary);
+  if (eType == IL_PNM) {
+    std::vector<unsigned char> rewritten;
+    if (!image_file::PnmRewritten(source.bytes, &rewritten)) return false;
+    source.bytes.swap(rewritten);
   }
   source.bReadsAhead = eType == IL_JPG;
   // No read-ahead cache: the library would fill it past the end of a whole

@@ -42,6 +42,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   iluInit();
   ilutInit();
   ilutRenderer(ILUT_OPENGL);
+  // Without a context the OpenGL layer finds no largest texture size; the
+  // program gives it the driver's (SetImageLibraryTextureLimits), here the
+  // one of Mesa's software renderer. Neither does it find support for
+  // textures whose sides are not powers of two, so the loader refuses them.
+  ilutSetInteger(ILUT_MAXTEX_WIDTH, 16384);
+  ilutSetInteger(ILUT_MAXTEX_HEIGHT, 16384);
   return 0;
 }
 

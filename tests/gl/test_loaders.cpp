@@ -335,12 +335,13 @@ TEST_F(LoaderTest, MissingFirstRockWallFileStillLoadsTheOthersThenExitsOnce) {
               }));
 }
 
-// Text PNM files (bitmap, grey, colour) give their pixels, whatever the lines
-// hold; one without all its values is refused.
-TEST_F(LoaderTest, TextPnmFilesGiveTheirPixelsOrAreRefused) {
+// PNM files, text (bitmap, grey, colour) and binary, give their pixels
+// whatever their lines hold; one without all its values, or with anything in
+// front of its magic number, is refused.
+TEST_F(LoaderTest, PnmFilesGiveTheirPixelsOrAreRefused) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string bytes;
     Bytes rgb;  // empty: refused
   };
   const Case cases[] = {
@@ -351,14 +352,18 @@ TEST_F(LoaderTest, TextPnmFilesGiveTheirPixelsOrAreRefused) {
       {"grey, one line", "P2 3 1 255 0 128 255", {0, 0, 0, 128, 128, 128, 255, 255, 255}},
       // The library reads a bitmap's 1 as white, in text and binary alike.
       {"bitmap, digits without blanks", "P1\n3 1\n101\n", {255, 255, 255, 0, 0, 0, 255, 255, 255}},
+      {"binary colour", std::string("P6\n2 1\n255\n\xFF\x00\x00\x00\x00\xFF", 17), {255, 0, 0, 0, 0, 255}},
+      {"binary grey with a comment", std::string("P5 # grey\n2 1 255\n\x10\x20", 21), {16, 16, 16, 32, 32, 32}},
       {"colour, a value short", "P3\n2 1\n255\n255 0 0 0 0\n", {}},
       {"colour, a value above the largest", "P3\n1 1\n100\n101 0 0\n", {}},
       {"colour, a letter among the values", "P3\n1 1\n255\n1 x 2 3\n", {}},
       {"no height", "P2\n3\n", {}},
+      {"a byte before the magic number", "\xB2P2\n1 1\n255\n7\n", {}},
+      {"binary colour, a byte short", std::string("P6\n2 1\n255\n\xFF\x00\x00\x00\x00", 16), {}},
   };
   for (const Case& c : cases) {
-    const std::string path = Path("text.ppm");
-    std::ofstream(path, std::ios::binary) << c.text;
+    const std::string path = Path("image.ppm");
+    std::ofstream(path, std::ios::binary) << c.bytes;
     ILuint image;
     ilGenImages(1, &image);
     ilBindImage(image);
