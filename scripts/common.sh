@@ -34,10 +34,18 @@ halvorin_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
 }
 
+# Parallel jobs of the builds and test runs: all processors unless
+# HALVORIN_JOBS says otherwise.
+halvorin_jobs() {
+  echo "${HALVORIN_JOBS:-$(nproc)}"
+}
+
+# Configures and builds a preset (default: "default"), each in its own folder.
 halvorin_build() {
+  local preset=${1:-default}
   cd "$HALVORIN_ROOT"
-  cmake --preset default >/dev/null
-  cmake --build --preset default -j"$(nproc)"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$(halvorin_jobs)"
 }
 
 # The fuzz targets: a second build with clang's libFuzzer and the sanitizers.
@@ -46,31 +54,49 @@ halvorin_has_fuzzers() {
 }
 
 halvorin_build_fuzzers() {
-  cd "$HALVORIN_ROOT"
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j"$(nproc)"
+  halvorin_build fuzz
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY; the server ends
-# with the calling script.
-halvorin_start_xvfb() {
-  local n i
+# The GL driver's libraries that the sanitizer run keeps loaded to the end of
+# each test program (through LD_PRELOAD), so that LeakSanitizer names their
+# frames: Mesa's GLX vendor library and its software driver.
+halvorin_gl_driver_libraries() {
+  local glx dri
+  glx=$(/sbin/ldconfig -p | awk '/libGLX_mesa\.so\.0 /{print $NF; exit}')
+  dri=$(find /usr/lib /usr/lib64 -path '*/dri/swrast_dri.so' 2>/dev/null | head -n 1)
+  echo $glx $dri
+}
+
+HALVORIN_XVFB_PIDS=()
+
+# Starts Xvfb with a screen of the given size (1280x1024 unless told) on a
+# free display number and sets HALVORIN_XVFB_DISPLAY; the servers end with
+# the calling script.
+halvorin_new_xvfb() {
+  local size=${1:-1280x1024} n i pid
   for n in $(seq 90 250); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    HALVORIN_XVFB_PID=$!
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
     for i in $(seq 1 100); do
       if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        trap 'kill "$HALVORIN_XVFB_PID" 2>/dev/null' EXIT
-        export DISPLAY=":$n"
+        HALVORIN_XVFB_PIDS+=("$pid")
+        trap 'kill "${HALVORIN_XVFB_PIDS[@]}" 2>/dev/null' EXIT
+        HALVORIN_XVFB_DISPLAY=":$n"
         return 0
       fi
       # Another server took the number first: try the next one.
-      kill -0 "$HALVORIN_XVFB_PID" 2>/dev/null || break
+      kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill "$HALVORIN_XVFB_PID" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
   done
   echo "Could not start a virtual X server (Xvfb)" >&2
   return 1
+}
+
+# Starts Xvfb as above and exports DISPLAY.
+halvorin_start_xvfb() {
+  halvorin_new_xvfb "$@"
+  export DISPLAY=$HALVORIN_XVFB_DISPLAY
 }

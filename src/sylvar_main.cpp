@@ -11,7 +11,11 @@
 #include <IL/ilu.h>
 #include <IL/ilut.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -743,8 +747,11 @@ const GLenum kCubeSides[6] = {
 
 void SetImageLibraryTextureLimits() {
   // ILUT's OpenGL renderer is chosen before the window exists, when it cannot
-  // ask the driver for its largest texture and keeps an undefined size, by
-  // which it would then scale the images it uploads. Give it the driver's.
+  // ask the driver for its largest texture and keeps an undefined size, nor
+  // find its support for textures whose sides are not powers of two, and it
+  // would scale the images it uploads by both. Select it again on the
+  // window's context, and give it the driver's largest size.
+  ilutRenderer(ILUT_OPENGL);
   GLint nMaxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nMaxSize);
   if (nMaxSize <= 0) return;
@@ -809,7 +816,7 @@ void LoadRockwallTextures() {
                             "data/textures/rockwall_height.tga"};
   GLuint* pTexIds[3] = {&nColorTexId, &nNormalTexId, &nHeightTexId};
   for (int i = 0; i < 3; ++i) {
-    *pTexIds[i] = ilutGLLoadImage(const_cast<char*>(szFiles[i]));
+    *pTexIds[i] = LoadImageTexture(szFiles[i]);
     glBindTexture(GL_TEXTURE_2D, *pTexIds[i]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -823,7 +830,7 @@ void LoadRockwallTextures() {
 }
 
 void CreateTextures() {
-  nPaperTexId = ilutGLLoadImage(const_cast<char*>("data/paper.dds"));
+  nPaperTexId = LoadImageTexture("data/paper.dds");
   if (nPaperTexId == 0) {
     std::fputs(szTextureExit, stdout);
     std::exit(1);
@@ -1007,12 +1014,31 @@ void WireMaterials() {
   SetShaderPair(MaterialOf(stationModels[3], 1), pVpShadowShader, pFpShadowShader);
 }
 
+namespace {
+
+// Standard input, output and error open, onto /dev/null where the caller
+// closed them: else the next descriptor opened (the X connection) would take
+// the number, and the console lines would go into the X protocol stream.
+void OpenStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int nNull = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (nNull >= 0 && nNull != fd) {
+      dup2(nNull, fd);
+      close(nNull);
+    }
+  }
+}
+
+}  // namespace
+
 #ifdef HALVORIN_EMBEDDED
 // Built as a library for the tests: the entry point keeps another name.
 #define main HalvorinMain
 #endif
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   InitTracks();
   cameraPose = Keyframe(1.0f, 1.0f, 1.0f);
 

@@ -20,7 +20,8 @@ extern char** environ;
 namespace e2e {
 
 DemoProcess::DemoProcess(const std::map<std::string, std::string>& env, const std::vector<std::string>& args,
-                         const std::string& executable, const std::string& workingDirectory) {
+                         const std::string& executable, const std::string& workingDirectory,
+                         const std::vector<int>& closedStreams) {
   termios raw{};
   cfmakeraw(&raw);  // no line-ending translation: the bytes as the program wrote them
   m_pid = forkpty(&m_fd, nullptr, &raw, nullptr);
@@ -40,6 +41,7 @@ DemoProcess::DemoProcess(const std::map<std::string, std::string>& env, const st
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    for (int fd : closedStreams) close(fd);
     execve(executable.c_str(), argv.data(), environ);
     _exit(127);
   }
@@ -202,10 +204,11 @@ void Mirror(const std::filesystem::path& from, const std::filesystem::path& to, 
 
 }  // namespace
 
-DataWithout::DataWithout(const std::filesystem::path& omitted) {
+DataWithout::DataWithout(const std::filesystem::path& omitted, const std::optional<std::string>& replacement) {
   char szTemplate[] = "/tmp/halvorin-e2e-XXXXXX";
   m_dir = mkdtemp(szTemplate);
   Mirror(std::filesystem::path(HALVORIN_SOURCE_DIR) / "data", m_dir / "data", omitted);
+  if (replacement) std::ofstream(m_dir / "data" / omitted, std::ios::binary) << *replacement;
 }
 
 DataWithout::~DataWithout() {

@@ -20,10 +20,12 @@ class DemoProcess {
  public:
   // Starts the executable in the repository root. Variables in `env` are set
   // (an empty value unsets them) on top of this process's environment.
-  // Another build of the program, or another working directory, may be given.
+  // Another build of the program, or another working directory, may be given,
+  // and standard streams (0, 1, 2) to be closed when it starts.
   explicit DemoProcess(const std::map<std::string, std::string>& env = {}, const std::vector<std::string>& args = {},
                        const std::string& executable = HALVORIN_EXE,
-                       const std::string& workingDirectory = HALVORIN_SOURCE_DIR);
+                       const std::string& workingDirectory = HALVORIN_SOURCE_DIR,
+                       const std::vector<int>& closedStreams = {});
   ~DemoProcess();
   DemoProcess(const DemoProcess&) = delete;
   DemoProcess& operator=(const DemoProcess&) = delete;
@@ -76,10 +78,12 @@ std::string CaptureSettledRgb(const std::string& name);
 int DifferentPixels(const std::string& a, const std::string& b);
 
 // A fresh folder whose data/ links to everything of the repository's data/
-// but the file `omitted` (a path below data/); removed with the object.
+// but the file `omitted` (a path below data/), which is missing or, when
+// `replacement` is given, a file of those bytes; removed with the object.
 class DataWithout {
  public:
-  explicit DataWithout(const std::filesystem::path& omitted);
+  explicit DataWithout(const std::filesystem::path& omitted,
+                       const std::optional<std::string>& replacement = std::nullopt);
   ~DataWithout();
   DataWithout(const DataWithout&) = delete;
   DataWithout& operator=(const DataWithout&) = delete;

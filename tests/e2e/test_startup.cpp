@@ -59,11 +59,15 @@ TEST(Startup, FullScreenWindowKeepsDrawingAndTakesKeys) {
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(demo.WaitForOutput("drag mouse to rotate model\n", kStartTimeout));
 
-  // Requested at 1024 x 769, then made full screen.
+  // Requested at 1024 x 769, then made full screen: on a screen as wide as
+  // the request the width alone does not tell.
   const e2e::Geometry screen = e2e::ScreenGeometry();
   e2e::Geometry g;
-  for (int i = 0; i < 50 && (g = e2e::WindowGeometry(window)).width != screen.width; ++i)
+  for (int i = 0; i < 50; ++i) {
+    g = e2e::WindowGeometry(window);
+    if (g.width == screen.width && g.height == screen.height) break;
     std::this_thread::sleep_for(Millis(100));
+  }
   EXPECT_EQ(g.width, screen.width);
   EXPECT_EQ(g.height, screen.height);
 

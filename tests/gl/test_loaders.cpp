@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -332,4 +333,73 @@ TEST_F(LoaderTest, MissingFirstRockWallFileStillLoadsTheOthersThenExitsOnce) {
                 return Count(err, "Texture couln't be loaded. Exiting...\n") == 1 &&
                        std::regex_search(err, std::regex("color=0 normal=[1-9][0-9]* height=[1-9][0-9]*\n"));
               }));
+}
+
+// PNM files, text (bitmap, grey, colour) and binary, give their pixels
+// whatever their lines hold; one without all its values, or with anything in
+// front of its magic number, is refused.
+TEST_F(LoaderTest, PnmFilesGiveTheirPixelsOrAreRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Bytes rgb;  // empty: refused
+  };
+  const Case cases[] = {
+      {"colour", "P3\n# two pixels\n2 1\n255\n255 0 0\n0 0 255\n", {255, 0, 0, 0, 0, 255}},
+      {"colour, values past the image on its last line",
+       "P3\n2 1\n255\n255 0 0 0 0 255 9 9 9 9 9 9 9 9 9 9 9\n",
+       {255, 0, 0, 0, 0, 255}},
+      {"grey, one line", "P2 3 1 255 0 128 255", {0, 0, 0, 128, 128, 128, 255, 255, 255}},
+      // The library reads a bitmap's 1 as white, in text and binary alike.
+      {"bitmap, digits without blanks", "P1\n3 1\n101\n", {255, 255, 255, 0, 0, 0, 255, 255, 255}},
+      {"binary colour", std::string("P6\n2 1\n255\n\xFF\x00\x00\x00\x00\xFF", 17), {255, 0, 0, 0, 0, 255}},
+      {"binary grey with a comment", std::string("P5 # grey\n2 1 255\n\x10\x20", 21), {16, 16, 16, 32, 32, 32}},
+      {"colour, a value short", "P3\n2 1\n255\n255 0 0 0 0\n", {}},
+      {"colour, a value above the largest", "P3\n1 1\n100\n101 0 0\n", {}},
+      {"colour, a letter among the values", "P3\n1 1\n255\n1 x 2 3\n", {}},
+      {"no height", "P2\n3\n", {}},
+      {"a byte before the magic number", "\xB2P2\n1 1\n255\n7\n", {}},
+      {"binary colour, a byte short", std::string("P6\n2 1\n255\n\xFF\x00\x00\x00\x00", 16), {}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Path("image.ppm");
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    ILuint image;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool bLoaded = false;
+    const std::string out = Stdout([&] { bLoaded = LoadImageRgb8(path); });
+    if (c.rgb.empty()) {
+      EXPECT_FALSE(bLoaded) << c.name;
+      EXPECT_NE(out.find("Image file couldn't be loaded"), std::string::npos) << c.name;
+    } else {
+      ASSERT_TRUE(bLoaded) << c.name << out;
+      EXPECT_EQ(Bytes(ilGetData(), ilGetData() + ilGetInteger(IL_IMAGE_SIZE_OF_DATA)), c.rgb) << c.name;
+    }
+    ilDeleteImages(1, &image);
+  }
+}
+
+// A TGA whose header claims more pixels than the file holds is refused, also
+// with a colour map of 16-bit entries, where the image library reports such
+// an image as read.
+TEST_F(LoaderTest, TgaFilesWithoutTheirPixelsAreRefused) {
+  // Colour-mapped, 8192 x 8192 indices of 8 bits, two entries, no pixels.
+  for (std::uint8_t nEntryBits : {16, 24}) {
+    Bytes tga = {0, 1, 1, 0, 0, 2, 0, nEntryBits, 0, 0, 0, 0, 0, 0x20, 0, 0x20, 8, 0};
+    tga.resize(tga.size() + 2 * (nEntryBits / 8), 0x7C);
+    const std::string path = Path("no_pixels.tga");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(tga.data()), tga.size());
+    ILuint image;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool bLoaded = true;
+    const std::string out = Stdout([&] { bLoaded = LoadImageRgb8(path); });
+    ilDeleteImages(1, &image);
+    EXPECT_FALSE(bLoaded) << (int)nEntryBits;
+    EXPECT_NE(out.find("Image file couldn't be loaded"), std::string::npos) << out;
+    GLuint id = 1;
+    Stdout([&] { id = LoadImageTexture(path.c_str()); });
+    EXPECT_EQ(id, 0u) << (int)nEntryBits;
+  }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -240,6 +241,94 @@ TEST_F(PBufferTest, BindLendsThePbufferToTheTextureDrawnInTheWindow) {
   glBindTexture(GL_TEXTURE_2D, 0);
   glDeleteTextures(1, &nTexture);
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The modes with alpha: each pbuffer is created, activated, cleared in two
+// colours with their own alpha, read back and, where the mode asks for a
+// texture, bound as one; nothing reports a failure and no X error ends the
+// process (on Mesa the first configuration GLX offers for these raises one
+// as soon as it is drawn into).
+TEST_F(PBufferTest, AlphaModesDrawReadBackAndBindWithTheirAlpha) {
+  const struct {
+    const char* szMode;
+    bool bTexture;
+    int nDepth;
+  } modes[] = {
+      {"rgba", false, 0}, {"rgb alpha", false, 0}, {"rgba texture", true, 0}, {"rgba depth=24 texture", true, 24}};
+  struct Rgba {
+    int r, g, b, a;
+  };
+  const Rgba kBack = {64, 128, 191, 128}, kCorner = {255, 0, 0, 64};
+  auto near = [](const unsigned char* p, const Rgba& c) {
+    return std::abs(p[0] - c.r) <= 1 && std::abs(p[1] - c.g) <= 1 && std::abs(p[2] - c.b) <= 1 &&
+           std::abs(p[3] - c.a) <= 1;
+  };
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.szMode);
+    PBuffer pbuffer(m.szMode, true);
+    bool bOk = false;
+    Console c = Create(pbuffer, 32, 32, false, false, &bOk);
+    ASSERT_TRUE(bOk) << c.err;
+    EXPECT_EQ(c.err, "");
+    int r = 0, g = 0, b = 0, a = 0, nDepth = 0;
+    ASSERT_EQ(std::sscanf(c.out.c_str(), "Created a 32 x 32 pbuffer\nr:%d g:%d b:%d a:%d float:0 depth:%d", &r, &g, &b,
+                          &a, &nDepth),
+              5)
+        << c.out;
+    EXPECT_TRUE(r >= 8 && g >= 8 && b >= 8 && a >= 8 && nDepth >= m.nDepth) << c.out;
+    EXPECT_EQ(pbuffer.m_bIsTexture, m.bTexture);
+
+    c = Capture([&] {
+      pbuffer.Activate();
+      EXPECT_EQ(wglGetCurrentContext(), pbuffer.m_hGLRC);
+      glClearColor(0.25f, 0.5f, 0.75f, 0.5f);
+      glClearDepth(0.5);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, 0, 8, 8);
+      glClearColor(1.0f, 0.0f, 0.0f, 0.25f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      if (m.nDepth > 0) {
+        float fDepth = 0.0f;
+        glReadPixels(20, 20, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &fDepth);
+        EXPECT_NEAR(fDepth, 0.5f, 1e-3f);
+      }
+      glFinish();
+      pbuffer.Deactivate();
+    });
+    EXPECT_EQ(c.out + c.err, "");
+    EXPECT_EQ(wglGetCurrentContext(), m_hWindowGLRC);
+
+    std::vector<unsigned char> pixels(32 * 32 * 4, 0xEE);
+    EXPECT_EQ(pbuffer.ReadPixels(pixels.data(), -1, -1), 32 * 32 * 4);
+    EXPECT_TRUE(near(&pixels[0], kCorner)) << (int)pixels[0] << " " << (int)pixels[3];
+    EXPECT_TRUE(near(&pixels[4 * (32 * 20 + 20)], kBack)) << (int)pixels[4 * (32 * 20 + 20) + 3];
+
+    GLuint nTexture = 0;
+    glGenTextures(1, &nTexture);
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    int nBound = 0;
+    c = Capture([&] { nBound = pbuffer.Bind(WGL_FRONT_LEFT_ARB); });
+    if (m.bTexture) {
+      EXPECT_NE(nBound, 0);
+      EXPECT_EQ(c.err, "");
+      std::vector<unsigned char> texels(32 * 32 * 4, 0xEE);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+      EXPECT_TRUE(near(&texels[0], kCorner));
+      EXPECT_TRUE(near(&texels[4 * (32 * 20 + 20)], kBack));
+      c = Capture([&] { EXPECT_NE(pbuffer.Release(WGL_FRONT_LEFT_ARB), 0); });
+      EXPECT_EQ(c.err, "");
+    } else {
+      EXPECT_EQ(nBound, 0);
+      EXPECT_EQ(c.err, "PBuffer::Bind() failed - pbuffer format does not support render to texture!\n");
+    }
+    EXPECT_EQ(wglGetCurrentContext(), m_hWindowGLRC);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &nTexture);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+  }
 }
 
 TEST_F(PBufferTest, SharedContextTakesTheWindowsFormatAndContext) {

@@ -121,7 +121,9 @@ TEST(ShaderManagerDeath, BeforeCreateShadersEveryKindIsNull) {
 }
 
 TEST(ShaderManagerDeath, GetShaderOutsideTheKindsStops) {
-  for (int k : {12, -1}) {
+  // The enumeration's values run from 0 to 15: a kind below 0 is no value of
+  // the type (undefined behaviour to make), one above 11 is.
+  for (int k : {12, 15}) {
     EXPECT_EXIT(ShaderManager::GetInstance()->GetShader((EShader)k), ::testing::ExitedWithCode(1),
                 "Assertion failed in File .*shadermanager\\.h, line [0-9]+\n"
                 "\\(0 <= eShader\\) && \\(eShader < NUM_SHADERS\\)\n\n")

@@ -9,6 +9,9 @@
 
 #include "wgl_platform.h"
 
+// Last: Xlib's macros (None, Bool) would clash with the test framework's names.
+#include <GL/glx.h>
+
 namespace {
 
 class WglLayer : public ::testing::Test {
@@ -169,6 +172,109 @@ TEST_F(WglLayer, ContextsKeepToTheirPixelFormatsAndOwners) {
   EXPECT_FALSE(wglDeleteContext(hglrc));
   EXPECT_FALSE(wglDestroyPbufferARB(hPbuffer));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// X errors that reach the test's own handler, in place of Xlib's, which
+// would end the program.
+int nLeakedErrors = 0;
+int CountError(Display*, XErrorEvent*) {
+  ++nLeakedErrors;
+  return 0;
+}
+
+TEST_F(WglLayer, PbufferFormatsAreOnlyThoseThatDrawIntoAPbuffer) {
+  auto* pOldHandler = XSetErrorHandler(CountError);
+  nLeakedErrors = 0;
+  for (int nAlpha : {0, 8}) {
+    const std::vector<int> formats =
+        Choose({WGL_DRAW_TO_PBUFFER_ARB, 1, WGL_RED_BITS_ARB, 8, WGL_ALPHA_BITS_ARB, nAlpha, 0});
+    ASSERT_FALSE(formats.empty()) << nAlpha;
+    for (int nFormat : formats) {
+      SCOPED_TRACE(nFormat);
+      EXPECT_EQ(Value(nFormat, WGL_DRAW_TO_PBUFFER_ARB), 1);
+      const int attribs[] = {0};
+      HPBUFFERARB hPbuffer = wglCreatePbufferARB(m_hWindowDC, nFormat, 8, 8, attribs);
+      ASSERT_NE(hPbuffer, nullptr);
+      HDC hdc = wglGetPbufferDCARB(hPbuffer);
+      HGLRC hglrc = wglCreateContext(hdc);
+      ASSERT_TRUE(wglMakeCurrent(hdc, hglrc));
+      glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glFinish();
+      unsigned char rgba[4] = {};
+      glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      EXPECT_EQ(rgba[1], 255);
+      EXPECT_TRUE(wglMakeCurrent(m_hWindowDC, m_hWindowGLRC));
+      EXPECT_TRUE(wglDeleteContext(hglrc));
+      EXPECT_TRUE(wglReleasePbufferDCARB(hPbuffer, hdc));
+      EXPECT_TRUE(wglDestroyPbufferARB(hPbuffer));
+    }
+  }
+  XSync(glXGetCurrentDisplay(), False);
+  XSetErrorHandler(pOldHandler);
+  EXPECT_EQ(nLeakedErrors, 0);
+}
+
+// A switch away from a context whose drawing raises an X error when it is
+// flushed: the error stays in the layer, and the switch, which happened, is
+// no failure.
+TEST_F(WglLayer, AnXErrorOnTheWayDoesNotFailASwitchThatHappened) {
+  Display* pDisplay = glXGetCurrentDisplay();
+  const GLXContext windowContext = glXGetCurrentContext();
+  const GLXDrawable windowDrawable = glXGetCurrentDrawable();
+  auto* pOldHandler = XSetErrorHandler(CountError);
+  const int pbufferAttribs[] = {GLX_PBUFFER_WIDTH, 4, GLX_PBUFFER_HEIGHT, 4, None};
+
+  // A configuration offered for pbuffers whose drawing raises an error, if
+  // the driver has one (Mesa: single-buffered with alpha on a visual without
+  // room for it).
+  int nCount = 0;
+  GLXFBConfig* pConfigs = glXGetFBConfigs(pDisplay, DefaultScreen(pDisplay), &nCount);
+  GLXFBConfig failing = nullptr;
+  for (int i = 0; i < nCount && failing == nullptr; ++i) {
+    int nDrawables = 0, nAlpha = 0, nDouble = 1;
+    glXGetFBConfigAttrib(pDisplay, pConfigs[i], GLX_DRAWABLE_TYPE, &nDrawables);
+    glXGetFBConfigAttrib(pDisplay, pConfigs[i], GLX_ALPHA_SIZE, &nAlpha);
+    glXGetFBConfigAttrib(pDisplay, pConfigs[i], GLX_DOUBLEBUFFER, &nDouble);
+    if ((nDrawables & GLX_PBUFFER_BIT) == 0 || nAlpha < 8 || nDouble) continue;
+    const GLXPbuffer pbuffer = glXCreatePbuffer(pDisplay, pConfigs[i], pbufferAttribs);
+    const GLXContext context = glXCreateNewContext(pDisplay, pConfigs[i], GLX_RGBA_TYPE, nullptr, True);
+    nLeakedErrors = 0;
+    if (pbuffer != 0 && context != nullptr && glXMakeContextCurrent(pDisplay, pbuffer, pbuffer, context)) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      glFinish();
+      glXMakeContextCurrent(pDisplay, windowDrawable, windowDrawable, windowContext);
+      XSync(pDisplay, False);
+      if (nLeakedErrors != 0) failing = pConfigs[i];
+    }
+    if (context != nullptr) glXDestroyContext(pDisplay, context);
+    if (pbuffer != 0) glXDestroyPbuffer(pDisplay, pbuffer);
+    XSync(pDisplay, False);
+  }
+  if (failing == nullptr) {
+    XFree(pConfigs);
+    XSetErrorHandler(pOldHandler);
+    GTEST_SKIP() << "every configuration for pbuffers draws on this driver";
+  }
+
+  // Drawn into, not yet flushed: the switch back to the window flushes it.
+  const GLXPbuffer pbuffer = glXCreatePbuffer(pDisplay, failing, pbufferAttribs);
+  const GLXContext context = glXCreateNewContext(pDisplay, failing, GLX_RGBA_TYPE, nullptr, True);
+  ASSERT_TRUE(glXMakeContextCurrent(pDisplay, pbuffer, pbuffer, context));
+  glClear(GL_COLOR_BUFFER_BIT);
+  XSync(pDisplay, False);
+  nLeakedErrors = 0;
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_TRUE(wglMakeCurrent(m_hWindowDC, m_hWindowGLRC));
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(glXGetCurrentContext(), windowContext);
+  EXPECT_EQ(nLeakedErrors, 0);
+
+  glXDestroyContext(pDisplay, context);
+  glXDestroyPbuffer(pDisplay, pbuffer);
+  XFree(pConfigs);
+  XSync(pDisplay, False);
+  XSetErrorHandler(pOldHandler);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ using wgl::IsLive;
 
 int ScreenOfContext(Display* pDisplay, GLXContext context) {
   int nScreen = DefaultScreen(pDisplay);
+  wgl::XErrorTrap trap(pDisplay);
   glXQueryContext(pDisplay, context, GLX_SCREEN, &nScreen);
   return nScreen;
 }
@@ -66,7 +67,10 @@ HGLRC wglGetCurrentContext() {
   Display* pDisplay = glXGetCurrentDisplay();
   const int nScreen = ScreenOfContext(pDisplay, context);
   int nConfigId = 0;
-  glXQueryContext(pDisplay, context, GLX_FBCONFIG_ID, &nConfigId);
+  {
+    wgl::XErrorTrap trap(pDisplay);
+    glXQueryContext(pDisplay, context, GLX_FBCONFIG_ID, &nConfigId);
+  }
   const int nFormat = wgl::FormatOfConfigId(pDisplay, nScreen, nConfigId);
   HGLRC hglrc =
       new WglRenderContext{pDisplay, nScreen, context, wgl::ConfigOfFormat(pDisplay, nScreen, nFormat), false, true};
@@ -99,8 +103,11 @@ BOOL wglDeleteContext(HGLRC hglrc) {
     SetLastError(ERROR_INVALID_OPERATION);
     return 0;
   }
-  if (glXGetCurrentContext() == hglrc->context) glXMakeContextCurrent(hglrc->pDisplay, None, None, nullptr);
-  glXDestroyContext(hglrc->pDisplay, hglrc->context);
+  if (glXGetCurrentContext() == hglrc->context) wgl::MakeCurrent(hglrc->pDisplay, None, None, nullptr);
+  {
+    wgl::XErrorTrap trap(hglrc->pDisplay);
+    glXDestroyContext(hglrc->pDisplay, hglrc->context);
+  }
   wgl::Registry& registry = GetRegistry();
   registry.contexts.erase(hglrc);
   if (registry.pCurrentContext == hglrc) registry.pCurrentContext = nullptr;
@@ -124,7 +131,10 @@ BOOL wglShareLists(HGLRC hglrc1, HGLRC hglrc2) {
     SetLastError(ERROR_INVALID_OPERATION);
     return 0;
   }
-  glXDestroyContext(hglrc2->pDisplay, hglrc2->context);
+  {
+    wgl::XErrorTrap trap(hglrc2->pDisplay);
+    glXDestroyContext(hglrc2->pDisplay, hglrc2->context);
+  }
   hglrc2->context = context;
   return 1;
 }
@@ -137,7 +147,7 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
       return 0;
     }
     Display* pDisplay = glXGetCurrentDisplay();
-    if (pDisplay != nullptr) glXMakeContextCurrent(pDisplay, None, None, nullptr);
+    if (pDisplay != nullptr) wgl::MakeCurrent(pDisplay, None, None, nullptr);
     registry.pCurrentDC = nullptr;
     registry.pCurrentContext = nullptr;
     return 1;
@@ -158,13 +168,9 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
     SetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return 0;
   }
-  Bool bOk;
-  {
-    wgl::XErrorTrap trap(hdc->pDisplay);
-    bOk = glXMakeContextCurrent(hdc->pDisplay, hdc->drawable, hdc->drawable, hglrc->context);
-    if (trap.Failed() != 0) bOk = False;
-  }
-  if (!bOk) {
+  // An X error on the way (from flushing the context that was current) does
+  // not undo a switch that happened.
+  if (!wgl::MakeCurrent(hdc->pDisplay, hdc->drawable, hdc->drawable, hglrc->context)) {
     SetLastError(ERROR_INVALID_OPERATION);
     return 0;
   }

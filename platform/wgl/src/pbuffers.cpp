@@ -110,7 +110,8 @@ HPBUFFERARB CreatePbuffer(HDC hDC, int iPixelFormat, int iWidth, int iHeight, co
   pending.nPixelFormat = iPixelFormat;
   pending.config = ConfigOfFormat(hDC->pDisplay, hDC->nScreen, iPixelFormat);
   if (pending.config == nullptr ||
-      (ConfigAttrib(hDC->pDisplay, pending.config, GLX_DRAWABLE_TYPE) & GLX_PBUFFER_BIT) == 0)
+      (ConfigAttrib(hDC->pDisplay, pending.config, GLX_DRAWABLE_TYPE) & GLX_PBUFFER_BIT) == 0 ||
+      !DrawsIntoPbuffer(hDC->pDisplay, pending.config))
     return Fails(ERROR_INVALID_PIXEL_FORMAT), nullptr;
 
   bool bLargest = false;
@@ -168,11 +169,14 @@ BOOL DestroyPbuffer(HPBUFFERARB hPbuffer) {
   // A context must not go on drawing into a drawable that is gone.
   if (glXGetCurrentDisplay() == pDisplay &&
       (glXGetCurrentDrawable() == hPbuffer->drawable || glXGetCurrentReadDrawable() == hPbuffer->drawable)) {
-    glXMakeContextCurrent(pDisplay, None, None, nullptr);
+    MakeCurrent(pDisplay, None, None, nullptr);
     registry.pCurrentDC = nullptr;
     registry.pCurrentContext = nullptr;
   }
-  if (hPbuffer->readContext != nullptr) glXDestroyContext(pDisplay, hPbuffer->readContext);
+  if (hPbuffer->readContext != nullptr) {
+    XErrorTrap trap(pDisplay);
+    glXDestroyContext(pDisplay, hPbuffer->readContext);
+  }
   for (HDC hdc : hPbuffer->dcs) {
     registry.dcs.erase(hdc);
     if (registry.pCurrentDC == hdc) registry.pCurrentDC = nullptr;

@@ -84,6 +84,22 @@ bool ValueOf(const Offer& o, int nAttribute, int* pValue) {
   return true;
 }
 
+// Attributes whose value holds only for configurations that draw into
+// pbuffers (tried by DrawsIntoPbuffer).
+bool DependsOnPbuffers(int nAttribute) {
+  switch (nAttribute) {
+    case WGL_DRAW_TO_PBUFFER_ARB:
+    case WGL_BIND_TO_TEXTURE_RGB_ARB:
+    case WGL_BIND_TO_TEXTURE_RGBA_ARB:
+    case WGL_BIND_TO_TEXTURE_RECTANGLE_FLOAT_R_NV:
+    case WGL_BIND_TO_TEXTURE_RECTANGLE_FLOAT_RG_NV:
+    case WGL_BIND_TO_TEXTURE_RECTANGLE_FLOAT_RGB_NV:
+    case WGL_BIND_TO_TEXTURE_RECTANGLE_FLOAT_RGBA_NV:
+    case WGL_BIND_TO_TEXTURE_DEPTH_NV: return true;
+    default: return false;
+  }
+}
+
 // Attributes asked for as a minimum; all others must match exactly.
 bool IsMinimum(int nAttribute) {
   switch (nAttribute) {
@@ -126,7 +142,10 @@ namespace wgl {
 
 bool PixelFormatValue(Display* pDisplay, int nScreen, int nPixelFormat, int nAttribute, int* pValue) {
   GLXFBConfig config = ConfigOfFormat(pDisplay, nScreen, nPixelFormat);
-  return config != nullptr && ValueOf(OfferOf(pDisplay, config, nPixelFormat), nAttribute, pValue);
+  if (config == nullptr) return false;
+  Offer o = OfferOf(pDisplay, config, nPixelFormat);
+  if (DependsOnPbuffers(nAttribute)) o.bPbuffer = o.bPbuffer && DrawsIntoPbuffer(pDisplay, config);
+  return ValueOf(o, nAttribute, pValue);
 }
 
 BOOL ChoosePixelFormat(HDC hdc, const int* piAttribIList, const FLOAT* pfAttribFList, UINT nMaxFormats, int* piFormats,
@@ -184,8 +203,17 @@ BOOL ChoosePixelFormat(HDC hdc, const int* piAttribIList, const FLOAT* pfAttribF
   std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
     return a.nSlow != b.nSlow ? a.nSlow < b.nSlow : a.nExcess < b.nExcess;
   });
-  const UINT nCount = std::min<UINT>(nMaxFormats, (UINT)matches.size());
-  for (UINT i = 0; i < nCount; ++i) piFormats[i] = matches[i].offer.nFormat;
+  // A format for pbuffers must draw into one; trying it is dear, so only the
+  // formats about to be returned are tried.
+  bool bForPbuffer = false;
+  for (size_t k = 0; k + 1 < pairs.size(); k += 2)
+    bForPbuffer |= pairs[k] == WGL_DRAW_TO_PBUFFER_ARB && pairs[k + 1] != 0;
+  UINT nCount = 0;
+  for (size_t i = 0; i < matches.size() && nCount < nMaxFormats; ++i) {
+    const int nFormat = matches[i].offer.nFormat;
+    if (bForPbuffer && !DrawsIntoPbuffer(hdc->pDisplay, configs[nFormat - 1])) continue;
+    piFormats[nCount++] = nFormat;
+  }
   *nNumFormats = nCount;
   return 1;
 }
@@ -205,7 +233,10 @@ BOOL GetPixelFormatAttribiv(HDC hdc, int iPixelFormat, int iLayerPlane, UINT nAt
     SetLastError(ERROR_INVALID_DATA);
     return 0;
   }
-  const Offer o = OfferOf(hdc->pDisplay, config, iPixelFormat);
+  Offer o = OfferOf(hdc->pDisplay, config, iPixelFormat);
+  bool bAskedForPbuffers = false;
+  for (UINT i = 0; i < nAttributes; ++i) bAskedForPbuffers |= DependsOnPbuffers(piAttributes[i]);
+  if (bAskedForPbuffers) o.bPbuffer = o.bPbuffer && DrawsIntoPbuffer(hdc->pDisplay, config);
   for (UINT i = 0; i < nAttributes; ++i) {
     if (!ValueOf(o, piAttributes[i], &piValues[i])) {
       SetLastError(ERROR_INVALID_DATA);

@@ -25,7 +25,11 @@ const std::vector<GLXFBConfig>& Configs(Display* pDisplay, int nScreen) {
   if (it != pCache->end()) return it->second;
   std::vector<GLXFBConfig> configs;
   int nCount = 0;
-  GLXFBConfig* pConfigs = glXGetFBConfigs(pDisplay, nScreen, &nCount);
+  GLXFBConfig* pConfigs = nullptr;
+  {
+    XErrorTrap trap(pDisplay);
+    pConfigs = glXGetFBConfigs(pDisplay, nScreen, &nCount);
+  }
   if (pConfigs != nullptr) {
     configs.assign(pConfigs, pConfigs + nCount);
     XFree(pConfigs);
@@ -58,8 +62,10 @@ int PixelFormatOf(HDC hdc) {
   // A window: the configuration of the context that draws into it now, else
   // the one the server keeps for its drawable.
   int nConfigId = 0;
-  if (glXGetCurrentDisplay() == hdc->pDisplay && glXGetCurrentDrawable() == hdc->drawable)
+  if (glXGetCurrentDisplay() == hdc->pDisplay && glXGetCurrentDrawable() == hdc->drawable) {
+    XErrorTrap trap(hdc->pDisplay);
     glXQueryContext(hdc->pDisplay, glXGetCurrentContext(), GLX_FBCONFIG_ID, &nConfigId);
+  }
   if (nConfigId == 0) {
     unsigned int nId = 0;
     XErrorTrap trap(hdc->pDisplay);
@@ -79,6 +85,7 @@ int RenderTypeOf(Display* pDisplay, GLXFBConfig config) {
 bool ServesDisplay(Display* pDisplay) {
   if (pDisplay == nullptr) return false;
   int nMajor = 0, nMinor = 0;
+  XErrorTrap trap(pDisplay);
   if (!glXQueryVersion(pDisplay, &nMajor, &nMinor)) return false;
   return nMajor > 1 || (nMajor == 1 && nMinor >= 3);
 }

@@ -56,21 +56,27 @@ int FormatForBuffer(const WglPbuffer& pbuffer, int iBuffer) {
   }
 }
 
-// Reads the whole buffer with the layer's own context of the pbuffer.
+// Reads the whole buffer with the layer's own context of the pbuffer; false
+// when an X error came on the way.
 bool ReadBuffer(WglPbuffer* pPbuffer, int iBuffer, int nWidth, int nHeight, GLenum eFormat, GLenum eType, void* pData) {
   Display* pDisplay = pPbuffer->pDisplay;
+  wgl::XErrorTrap trap(pDisplay);
   if (pPbuffer->readContext == nullptr) {
-    wgl::XErrorTrap trap(pDisplay);
-    pPbuffer->readContext =
+    const GLXContext context =
         glXCreateNewContext(pDisplay, pPbuffer->config, wgl::RenderTypeOf(pDisplay, pPbuffer->config), nullptr, True);
-    if (trap.Failed() != 0) pPbuffer->readContext = nullptr;
+    if (trap.Failed() != 0) {
+      if (context != nullptr) glXDestroyContext(pDisplay, context);
+      return false;
+    }
+    pPbuffer->readContext = context;
     if (pPbuffer->readContext == nullptr) return false;
   }
-  if (!glXMakeContextCurrent(pDisplay, pPbuffer->drawable, pPbuffer->drawable, pPbuffer->readContext)) return false;
+  if (!wgl::MakeCurrent(pDisplay, pPbuffer->drawable, pPbuffer->drawable, pPbuffer->readContext)) return false;
   if (iBuffer != WGL_DEPTH_COMPONENT_NV) glReadBuffer(iBuffer == WGL_BACK_LEFT_ARB ? GL_BACK_LEFT : GL_FRONT_LEFT);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, nWidth, nHeight, eFormat, eType, pData);
-  return true;
+  glFinish();
+  return trap.Failed() == 0;
 }
 
 // Uploads into the texture bound in the current context with the default
@@ -113,8 +119,12 @@ BOOL BindTexImage(HPBUFFERARB hPbuffer, int iBuffer) {
   const GLXDrawable callerRead = glXGetCurrentReadDrawable();
 
   unsigned int nWidth = 0, nHeight = 0;
-  glXQueryDrawable(pDisplay, hPbuffer->drawable, GLX_WIDTH, &nWidth);
-  glXQueryDrawable(pDisplay, hPbuffer->drawable, GLX_HEIGHT, &nHeight);
+  {
+    wgl::XErrorTrap trap(pDisplay);
+    glXQueryDrawable(pDisplay, hPbuffer->drawable, GLX_WIDTH, &nWidth);
+    glXQueryDrawable(pDisplay, hPbuffer->drawable, GLX_HEIGHT, &nHeight);
+    if (trap.Failed() != 0) return Fails(ERROR_INVALID_HANDLE);
+  }
   const bool bDepth = nTextureFormat == WGL_TEXTURE_DEPTH_COMPONENT_NV;
   const bool bFloat = !bDepth && nTextureFormat != WGL_TEXTURE_RGB_ARB && nTextureFormat != WGL_TEXTURE_RGBA_ARB;
   const GLenum eFormat = bDepth ? GL_DEPTH_COMPONENT : GL_RGBA;
@@ -123,8 +133,9 @@ BOOL BindTexImage(HPBUFFERARB hPbuffer, int iBuffer) {
   std::vector<unsigned char> pixels((size_t)nWidth * nHeight * nPixelBytes);
 
   const bool bRead = ReadBuffer(hPbuffer, iBuffer, (int)nWidth, (int)nHeight, eFormat, eType, pixels.data());
-  glXMakeContextCurrent(pDisplay, callerDraw, callerRead, callerContext);
-  if (!bRead) return Fails(ERROR_INVALID_OPERATION);
+  // Without the caller's context back nothing can be uploaded.
+  if (!wgl::MakeCurrent(pDisplay, callerDraw, callerRead, callerContext) || !bRead)
+    return Fails(ERROR_INVALID_OPERATION);
   Upload(TargetOf(hPbuffer->nTextureTarget), InternalFormatOf(nTextureFormat), (int)nWidth, (int)nHeight, eFormat,
          eType, pixels.data());
   hPbuffer->boundBuffers.push_back(iBuffer);

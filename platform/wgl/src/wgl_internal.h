@@ -84,7 +84,8 @@ int RenderTypeOf(Display* pDisplay, GLXFBConfig config);
 bool ServesDisplay(Display* pDisplay);
 
 // Catches the X errors of the requests made while it lives (the default
-// handler would end the process); the constructor and Failed() sync.
+// handler would end the process); the constructor and Failed() sync. Traps
+// nest. Every GLX request of the layer is made inside one.
 class XErrorTrap {
  public:
   explicit XErrorTrap(Display* pDisplay);
@@ -97,7 +98,21 @@ class XErrorTrap {
  private:
   Display* m_pDisplay;
   int (*m_pOldHandler)(Display*, XErrorEvent*);
+  int m_nOuterError;
 };
+
+// Makes the drawable and context current on the display, X errors trapped;
+// true when they are current afterwards, whatever errors came (flushing the
+// context that was current before can raise some). With a null context
+// none is current afterwards.
+bool MakeCurrent(Display* pDisplay, GLXDrawable draw, GLXDrawable read, GLXContext context);
+
+// True when a pbuffer of the configuration can be drawn into and read with a
+// context of its own: some configurations that GLX offers for pbuffers raise
+// X errors as soon as they are drawn into (on Mesa, single-buffered ones
+// with alpha whose visual has no room for it). Found out once by trying, with
+// the caller's current context restored.
+bool DrawsIntoPbuffer(Display* pDisplay, GLXFBConfig config);
 
 }  // namespace wgl
 
