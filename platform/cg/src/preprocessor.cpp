@@ -1,6 +1,11 @@
 #include "preprocessor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -12,6 +17,29 @@
 namespace cg {
 
 bool DiskReader::Read(const std::string& sPath, std::string& sText) {
+  // Regular files in one read; anything else through the stream, which
+  // decides what such a file holds.
+  int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      bool bOk = static_cast<uint64_t>(st.st_size) <= MAX_SOURCE_BYTES;
+      if (bOk) {
+        sText.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < sText.size()) {
+          ssize_t r = read(fd, &sText[done], sText.size() - done);
+          if (r < 0 && errno == EINTR) continue;
+          if (r <= 0) break;
+          done += static_cast<size_t>(r);
+        }
+        bOk = done == sText.size();
+      }
+      close(fd);
+      return bOk;
+    }
+    close(fd);
+  }
   std::ifstream in(sPath, std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
