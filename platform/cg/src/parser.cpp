@@ -3,15 +3,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace cg {
 
 namespace {
 
-const std::set<std::string>& Keywords() {
-  static const std::set<std::string> k = {
+const std::unordered_set<std::string>& Keywords() {
+  static const std::unordered_set<std::string> k = {
       "if",        "else",    "for",     "while",   "do",     "return", "break",   "continue", "discard",
       "struct",    "typedef", "true",    "false",   "in",     "out",    "inout",   "uniform",  "static",
       "const",     "extern",  "varying", "void",    "vector", "matrix", "sampler", "packed",   "inline",
@@ -20,9 +20,9 @@ const std::set<std::string>& Keywords() {
 }
 
 // The built-in type names: float, float2, float3x4, half..., samplers.
-const std::map<std::string, Type>& BuiltinTypes() {
-  static const std::map<std::string, Type> table = [] {
-    std::map<std::string, Type> m;
+const std::unordered_map<std::string, Type>& BuiltinTypes() {
+  static const std::unordered_map<std::string, Type> table = [] {
+    std::unordered_map<std::string, Type> m;
     const std::pair<const char*, BaseType> bases[] = {{"float", BaseType::FLOAT},
                                                       {"half", BaseType::FLOAT},
                                                       {"fixed", BaseType::FLOAT},
@@ -55,7 +55,7 @@ struct Qualifiers {
 
 // The Cg profiles' names, which may qualify a function.
 bool IsProfileName(const std::string& s) {
-  static const std::set<std::string> names = {
+  static const std::unordered_set<std::string> names = {
       "arbvp1", "arbfp1", "vp20",   "vp30",   "vp40",   "fp20",   "fp30",   "fp40",   "gp4vp",  "gp4fp",
       "gp4gp",  "gp5vp",  "gp5fp",  "gp5gp",  "glslv",  "glslf",  "glslg",  "hlslv",  "hlslf",  "vs_1_1",
       "vs_2_0", "vs_2_x", "vs_3_0", "vs_4_0", "vs_5_0", "ps_1_1", "ps_1_2", "ps_1_3", "ps_2_0", "ps_2_x",
@@ -109,7 +109,7 @@ class Parser {
   }
   // "vector" and "matrix" name types only before "<".
   bool IsTemplateTypeName(size_t k) const {
-    const std::string& s = PeekAt(k).sText;
+    const Spelling& s = PeekAt(k).sText;
     return (s == "vector" || s == "matrix") && IsAt(k + 1, "<");
   }
 
@@ -144,7 +144,7 @@ class Parser {
   // How many tokens the type at k spans; 0 when none starts there.
   size_t TypeLength(size_t k) const {
     if (!IsTypeStart(k)) return 0;
-    const std::string& s = PeekAt(k).sText;
+    const Spelling& s = PeekAt(k).sText;
     if (s == "struct") return 2;
     if ((s == "vector" || s == "matrix") && IsAt(k + 1, "<")) {
       size_t j = k + 2;
@@ -175,7 +175,7 @@ class Parser {
   }
 
   bool IsQualifier() const {
-    static const std::set<std::string> q = {"uniform", "static", "const",   "in",     "out",
+    static const std::unordered_set<std::string> q = {"uniform", "static", "const",   "in",     "out",
                                             "inout",   "extern", "varying", "packed", "inline"};
     return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && q.count(Cur().sText);
   }
@@ -183,7 +183,7 @@ class Parser {
   Qualifiers ParseQualifiers() {
     Qualifiers q;
     while (IsQualifier()) {
-      const std::string& s = Cur().sText;
+      const Spelling& s = Cur().sText;
       if (s == "uniform")
         q.bUniform = true;
       else if (s == "static")
@@ -204,7 +204,7 @@ class Parser {
   }
 
   bool ParseBaseName(BaseType& base) {
-    const std::string& s = Cur().sText;
+    const Spelling& s = Cur().sText;
     auto it = BuiltinTypes().find(s);
     if (it == BuiltinTypes().end() || !it->second.IsScalar()) {
       Fail(Loc(), "expected a scalar type before " + Describe());
@@ -231,7 +231,7 @@ class Parser {
       Fail(loc, "expected a type before " + Describe());
       return Type::Error();
     }
-    std::string s = Cur().sText;
+    const Spelling& s = Cur().sText;
     Type t;
     if (s == "struct") {
       ++m_pos;
@@ -707,7 +707,7 @@ class Parser {
       p.m_definedMark = definedMark;
     }
     template <class T>
-    static void Undo(std::map<std::string, T>& names, std::vector<std::pair<std::string, std::unique_ptr<T>>>& log,
+    static void Undo(std::unordered_map<std::string, T>& names, std::vector<std::pair<std::string, std::unique_ptr<T>>>& log,
                      size_t mark) {
       while (log.size() > mark) {
         auto& u = log.back();
@@ -899,7 +899,7 @@ class Parser {
     DepthGuard guard(*this);
     if (m_bFailed) return ErrorExpr();
     std::unique_ptr<Expr> lhs = ParseConditional();
-    static const std::set<std::string> ops = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="};
+    static const std::unordered_set<std::string> ops = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="};
     if (!m_bFailed && !AtEnd() && Cur().kind == TokenKind::PUNCT && ops.count(Cur().sText)) {
       auto a = MakeExpr(ExprKind::ASSIGN, Loc(), Cur().sText);
       ++m_pos;
@@ -927,7 +927,7 @@ class Parser {
 
   static int Precedence(const Token& t) {
     if (t.kind != TokenKind::PUNCT) return -1;
-    static const std::map<std::string, int> table = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6},
+    static const std::unordered_map<std::string, int> table = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6},
                                                      {"!=", 6}, {"<", 7},  {">", 7}, {"<=", 7}, {">=", 7}, {"<<", 8},
                                                      {">>", 8}, {"+", 9},  {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
     auto it = table.find(t.sText);
@@ -1017,7 +1017,7 @@ class Parser {
 
   std::unique_ptr<Expr> ParseNumber() {
     SourceLoc loc = Loc();
-    std::string s = Cur().sText;
+    Spelling s = Cur().sText;
     ++m_pos;
     bool bHex = s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
     bool bFloat = !bHex && (s.find('.') != std::string::npos || s.find_first_of("eE") != std::string::npos);
@@ -1121,8 +1121,8 @@ class Parser {
   int m_depth = 0;
   int m_iOrder = 0;
   bool m_bFailed = false;
-  std::map<std::string, Type> m_typeNames;
-  std::map<std::string, int64_t> m_constInts;
+  std::unordered_map<std::string, Type> m_typeNames;
+  std::unordered_map<std::string, int64_t> m_constInts;
   // What the names were before the scopes changed them; null for none.
   std::vector<std::pair<std::string, std::unique_ptr<Type>>> m_typeUndo;
   std::vector<std::pair<std::string, std::unique_ptr<int64_t>>> m_constUndo;

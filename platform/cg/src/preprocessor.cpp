@@ -302,7 +302,7 @@ class Preprocessor : public TokenSource {
 
   void Directive(std::vector<Token>& line, SourceLoc loc) {
     if (line.empty()) return;  // the null directive
-    const std::string& sName = line[0].sText;
+    const Spelling& sName = line[0].sText;
     OpenFile& f = m_open.back();
     std::vector<Token> args(line.begin() + 1, line.end());
     if (sName == "if" || sName == "ifdef" || sName == "ifndef") {
@@ -391,7 +391,7 @@ class Preprocessor : public TokenSource {
       Fail(loc, "#define needs a macro name");
       return;
     }
-    const std::string& sName = args[0].sText;
+    const Spelling& sName = args[0].sText;
     if (sName == "defined" || IsBuiltin(sName)) {
       Fail(loc, "\"" + sName + "\" cannot be defined as a macro");
       return;
