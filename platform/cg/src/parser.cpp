@@ -176,7 +176,7 @@ class Parser {
 
   bool IsQualifier() const {
     static const std::unordered_set<std::string> q = {"uniform", "static", "const",   "in",     "out",
-                                            "inout",   "extern", "varying", "packed", "inline"};
+                                                      "inout",   "extern", "varying", "packed", "inline"};
     return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && q.count(Cur().sText);
   }
 
@@ -707,8 +707,8 @@ class Parser {
       p.m_definedMark = definedMark;
     }
     template <class T>
-    static void Undo(std::unordered_map<std::string, T>& names, std::vector<std::pair<std::string, std::unique_ptr<T>>>& log,
-                     size_t mark) {
+    static void Undo(std::unordered_map<std::string, T>& names,
+                     std::vector<std::pair<std::string, std::unique_ptr<T>>>& log, size_t mark) {
       while (log.size() > mark) {
         auto& u = log.back();
         if (u.second)
@@ -899,7 +899,8 @@ class Parser {
     DepthGuard guard(*this);
     if (m_bFailed) return ErrorExpr();
     std::unique_ptr<Expr> lhs = ParseConditional();
-    static const std::unordered_set<std::string> ops = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="};
+    static const std::unordered_set<std::string> ops = {
+        "=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="};
     if (!m_bFailed && !AtEnd() && Cur().kind == TokenKind::PUNCT && ops.count(Cur().sText)) {
       auto a = MakeExpr(ExprKind::ASSIGN, Loc(), Cur().sText);
       ++m_pos;
@@ -927,11 +928,24 @@ class Parser {
 
   static int Precedence(const Token& t) {
     if (t.kind != TokenKind::PUNCT) return -1;
-    static const std::unordered_map<std::string, int> table = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6},
-                                                     {"!=", 6}, {"<", 7},  {">", 7}, {"<=", 7}, {">=", 7}, {"<<", 8},
-                                                     {">>", 8}, {"+", 9},  {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
-    auto it = table.find(t.sText);
-    return it == table.end() ? -1 : it->second;
+    const std::string& s = t.sText;
+    char c = s[0], d = s.size() > 1 ? s[1] : '\0';
+    if (s.size() > 2) return -1;
+    switch (c) {
+      case '|': return d == '|' ? 1 : d == '\0' ? 3 : -1;
+      case '&': return d == '&' ? 2 : d == '\0' ? 5 : -1;
+      case '^': return d == '\0' ? 4 : -1;
+      case '=': return d == '=' ? 6 : -1;
+      case '!': return d == '=' ? 6 : -1;
+      case '<': return d == '\0' || d == '=' ? 7 : d == '<' ? 8 : -1;
+      case '>': return d == '\0' || d == '=' ? 7 : d == '>' ? 8 : -1;
+      case '+':
+      case '-': return d == '\0' ? 9 : -1;
+      case '*':
+      case '/':
+      case '%': return d == '\0' ? 10 : -1;
+      default: return -1;
+    }
   }
 
   std::unique_ptr<Expr> ParseBinary(int iMinPrec) {

@@ -119,24 +119,42 @@ class TokenSource {
   virtual void PushFront(std::vector<PpToken>& tokens) = 0;
 };
 
-class ListSource : public TokenSource {
+// Tokens waiting to be read, the next one last, so that taking one and
+// pushing an expansion back in front are both at the vector's end.
+class TokenStack {
  public:
-  explicit ListSource(std::vector<PpToken> tokens) : m_queue(tokens.begin(), tokens.end()) {}
-  bool Next(PpToken& t) override {
-    if (m_queue.empty()) return false;
-    t = std::move(m_queue.front());
-    m_queue.pop_front();
-    return true;
+  bool Empty() const { return m_tokens.empty(); }
+  PpToken& Top() { return m_tokens.back(); }
+  void Pop(PpToken& t) {
+    t = std::move(m_tokens.back());
+    m_tokens.pop_back();
   }
-  bool PeekIsLParen() override {
-    return !m_queue.empty() && m_queue.front().tok.kind == TokenKind::PUNCT && m_queue.front().tok.sText == "(";
-  }
-  void PushFront(std::vector<PpToken>& tokens) override {
-    m_queue.insert(m_queue.begin(), tokens.begin(), tokens.end());
+  void Push(PpToken&& t) { m_tokens.push_back(std::move(t)); }
+  void Assign(const std::vector<PpToken>& tokens) { m_tokens.assign(tokens.rbegin(), tokens.rend()); }
+  // Puts the tokens in front of the waiting ones, in their order.
+  void PushFront(std::vector<PpToken>& tokens) {
+    m_tokens.insert(m_tokens.end(), std::make_move_iterator(tokens.rbegin()), std::make_move_iterator(tokens.rend()));
   }
 
  private:
-  std::deque<PpToken> m_queue;
+  std::vector<PpToken> m_tokens;
+};
+
+class ListSource : public TokenSource {
+ public:
+  explicit ListSource(const std::vector<PpToken>& tokens) { m_queue.Assign(tokens); }
+  bool Next(PpToken& t) override {
+    if (m_queue.Empty()) return false;
+    m_queue.Pop(t);
+    return true;
+  }
+  bool PeekIsLParen() override {
+    return !m_queue.Empty() && m_queue.Top().tok.kind == TokenKind::PUNCT && m_queue.Top().tok.sText == "(";
+  }
+  void PushFront(std::vector<PpToken>& tokens) override { m_queue.PushFront(tokens); }
+
+ private:
+  TokenStack m_queue;
 };
 
 std::string Dirname(const std::string& sPath) {
@@ -174,6 +192,7 @@ class Preprocessor : public TokenSource {
     }
     if (!OpenInclude(sMainPath, SourceLoc(), true)) return false;
     std::vector<PpToken> expanded;
+    expanded.reserve(m_nProduced);
     if (!Expand(*this, expanded, 0)) return false;
     if (m_bFailed) return false;
     out.reserve(expanded.size());
@@ -187,25 +206,22 @@ class Preprocessor : public TokenSource {
   // TokenSource over the files: tokens pushed back by expansions first.
   bool Next(PpToken& t) override {
     if (m_bFailed) return false;
-    if (!m_pending.empty()) {
-      t = std::move(m_pending.front());
-      m_pending.pop_front();
+    if (!m_pending.Empty()) {
+      m_pending.Pop(t);
       return true;
     }
     return FetchFromFile(t);
   }
   bool PeekIsLParen() override {
-    if (m_pending.empty()) {
+    if (m_pending.Empty()) {
       PpToken t;
       if (!FetchFromFile(t)) return false;
-      m_pending.push_back(std::move(t));
+      m_pending.Push(std::move(t));
     }
-    const Token& f = m_pending.front().tok;
+    const Token& f = m_pending.Top().tok;
     return f.kind == TokenKind::PUNCT && f.sText == "(";
   }
-  void PushFront(std::vector<PpToken>& tokens) override {
-    m_pending.insert(m_pending.begin(), tokens.begin(), tokens.end());
-  }
+  void PushFront(std::vector<PpToken>& tokens) override { m_pending.PushFront(tokens); }
 
  private:
   void Fail(SourceLoc loc, const std::string& sMessage) {
@@ -274,7 +290,8 @@ class Preprocessor : public TokenSource {
       if (tok.bLineStart && tok.kind == TokenKind::PUNCT && tok.sText == "#") {
         size_t end = f.pos + 1;
         while (end < f.tokens.size() && !f.tokens[end].bLineStart) ++end;
-        std::vector<Token> line(f.tokens.begin() + f.pos + 1, f.tokens.begin() + end);
+        std::vector<Token> line(std::make_move_iterator(f.tokens.begin() + f.pos + 1),
+                                std::make_move_iterator(f.tokens.begin() + end));
         SourceLoc loc = Locate(f, tok.loc);
         for (Token& l : line) l.loc = Locate(f, l.loc);
         f.pos = end;
@@ -285,9 +302,11 @@ class Preprocessor : public TokenSource {
         ++f.pos;
         continue;
       }
-      t = PpToken();
-      t.tok = tok;
-      t.tok.loc = Locate(f, tok.loc);
+      // Each token of a file is read once: it moves on.
+      t.hs = nullptr;
+      t.bPasteOp = t.bPlacemarker = false;
+      t.tok = std::move(f.tokens[f.pos]);
+      t.tok.loc = Locate(f, t.tok.loc);
       m_lastLoc = t.tok.loc;
       ++f.pos;
       return true;
@@ -302,9 +321,10 @@ class Preprocessor : public TokenSource {
 
   void Directive(std::vector<Token>& line, SourceLoc loc) {
     if (line.empty()) return;  // the null directive
-    const Spelling& sName = line[0].sText;
+    const Spelling sName = std::move(line[0].sText);
     OpenFile& f = m_open.back();
-    std::vector<Token> args(line.begin() + 1, line.end());
+    line.erase(line.begin());
+    std::vector<Token>& args = line;
     if (sName == "if" || sName == "ifdef" || sName == "ifndef") {
       if (static_cast<int>(f.conds.size()) >= m_limits.iMaxIfDepth) {
         Fail(loc, "conditional directives nested too deeply");
@@ -370,7 +390,7 @@ class Preprocessor : public TokenSource {
       }
       m_macros.erase(args[0].sText);
     } else if (sName == "include") {
-      Include(args, loc);
+      Include(std::move(args), loc);
     } else if (sName == "error") {
       Fail(loc, "#error" + (args.empty() ? std::string() : " " + Spell(args)));
     } else if (sName == "warning") {
@@ -378,15 +398,17 @@ class Preprocessor : public TokenSource {
     } else if (sName == "pragma") {
       if (!args.empty() && args[0].sText == "once") m_onceFiles.insert(f.sPath);
     } else if (sName == "line") {
-      LineDirective(args, loc);
+      LineDirective(std::move(args), loc);
     } else {
       Fail(loc, "unknown preprocessor directive #" + sName);
     }
   }
 
-  static bool IsBuiltin(const std::string& s) { return s == "__LINE__" || s == "__FILE__"; }
+  static bool IsBuiltin(const std::string& s) {
+    return s.size() == 8 && s[0] == '_' && (s == "__LINE__" || s == "__FILE__");
+  }
 
-  void Define(const std::vector<Token>& args, SourceLoc loc) {
+  void Define(std::vector<Token>& args, SourceLoc loc) {
     if (args.empty() || args[0].kind != TokenKind::IDENTIFIER) {
       Fail(loc, "#define needs a macro name");
       return;
@@ -436,7 +458,7 @@ class Preprocessor : public TokenSource {
         return;
       }
     }
-    m.body.assign(args.begin() + i, args.end());
+    m.body.assign(std::make_move_iterator(args.begin() + i), std::make_move_iterator(args.end()));
     if (!m.body.empty() && (m.body.front().sText == "##" || m.body.back().sText == "##")) {
       Fail(loc, "\"##\" cannot stand at either end of the body of macro " + sName);
       return;
@@ -956,7 +978,7 @@ class Preprocessor : public TokenSource {
   PreprocessLimits m_limits;
   std::unordered_map<std::string, Macro> m_macros;
   std::vector<OpenFile> m_open;
-  std::deque<PpToken> m_pending;
+  TokenStack m_pending;
   std::set<std::string> m_onceFiles;
   int m_nIncludes = 0;
   size_t m_nProduced = 0;
