@@ -78,19 +78,17 @@ class Parser {
   // --- tokens --------------------------------------------------------------
 
   bool AtEnd() const { return m_pos >= m_tokens.size(); }
-  const Token& Cur() const {
-    static const Token end;
-    return AtEnd() ? end : m_tokens[m_pos];
-  }
-  const Token& PeekAt(size_t k) const {
-    static const Token end;
-    return m_pos + k < m_tokens.size() ? m_tokens[m_pos + k] : end;
-  }
+  const Token& Cur() const { return AtEnd() ? m_end : m_tokens[m_pos]; }
+  const Token& PeekAt(size_t k) const { return m_pos + k < m_tokens.size() ? m_tokens[m_pos + k] : m_end; }
   SourceLoc Loc() const {
     if (!AtEnd()) return m_tokens[m_pos].loc;
     return m_tokens.empty() ? SourceLoc() : m_tokens.back().loc;
   }
-  bool Is(const char* s) const { return !AtEnd() && Cur().kind != TokenKind::STRING && Cur().sText == s; }
+  bool Is(const char* s) const {
+    if (AtEnd()) return false;
+    const Token& t = m_tokens[m_pos];
+    return t.sText[0] == s[0] && t.kind != TokenKind::STRING && t.sText == s;
+  }
   bool IsAt(size_t k, const char* s) const { return m_pos + k < m_tokens.size() && PeekAt(k).sText == s; }
   bool Accept(const char* s) {
     if (!Is(s)) return false;
@@ -1128,6 +1126,7 @@ class Parser {
   }
 
   const std::vector<Token>& m_tokens;
+  const Token m_end;  // what the cursor reads past the last token
   Diagnostics& m_diags;
   ParseLimits m_limits;
   TranslationUnit* m_unit = nullptr;

@@ -188,7 +188,7 @@ class Preprocessor : public TokenSource {
         Fail(SourceLoc(), "bad value of the definition of " + d.first);
         return false;
       }
-      m_macros[d.first] = std::move(m);
+      DefineMacro(d.first, std::move(m));
     }
     if (!OpenInclude(sMainPath, SourceLoc(), true)) return false;
     std::vector<PpToken> expanded;
@@ -342,7 +342,7 @@ class Preprocessor : public TokenSource {
             Fail(loc, "#" + sName + " needs a macro name");
             return;
           }
-          bTrue = m_macros.count(args[0].sText) != 0 || IsBuiltin(args[0].sText);
+          bTrue = FindMacro(args[0].sText) != nullptr || IsBuiltin(args[0].sText);
           if (sName == "ifndef") bTrue = !bTrue;
         }
       }
@@ -388,7 +388,7 @@ class Preprocessor : public TokenSource {
         Fail(loc, "#undef needs a macro name");
         return;
       }
-      m_macros.erase(args[0].sText);
+      UndefineMacro(args[0].sText);
     } else if (sName == "include") {
       Include(std::move(args), loc);
     } else if (sName == "error") {
@@ -402,6 +402,20 @@ class Preprocessor : public TokenSource {
     } else {
       Fail(loc, "unknown preprocessor directive #" + sName);
     }
+  }
+
+  static size_t Shape(const std::string& s) { return static_cast<unsigned char>(s[0]) * 32 + (s.size() & 31); }
+
+  const Macro* FindMacro(const std::string& s) const {
+    if (s.empty() || m_macroShapes[Shape(s)] == 0) return nullptr;
+    auto it = m_macros.find(s);
+    return it == m_macros.end() ? nullptr : &it->second;
+  }
+  void DefineMacro(const std::string& sName, Macro&& m) {
+    if (m_macros.insert_or_assign(sName, std::move(m)).second) ++m_macroShapes[Shape(sName)];
+  }
+  void UndefineMacro(const std::string& sName) {
+    if (m_macros.erase(sName)) --m_macroShapes[Shape(sName)];
   }
 
   static bool IsBuiltin(const std::string& s) {
@@ -473,7 +487,7 @@ class Preprocessor : public TokenSource {
         }
       }
     }
-    m_macros[sName] = std::move(m);
+    DefineMacro(sName, std::move(m));
   }
 
   void Include(std::vector<Token> args, SourceLoc loc) {
@@ -556,7 +570,7 @@ class Preprocessor : public TokenSource {
         }
         Token t = line[i];
         t.kind = TokenKind::NUMBER;
-        t.sText = m_macros.count(line[j].sText) || IsBuiltin(line[j].sText) ? "1" : "0";
+        t.sText = FindMacro(line[j].sText) || IsBuiltin(line[j].sText) ? "1" : "0";
         pre.push_back(t);
         i = bParen ? j + 1 : j;
       } else {
@@ -773,9 +787,9 @@ class Preprocessor : public TokenSource {
     PpToken t;
     while (!m_bFailed && src.Next(t)) {
       if (t.tok.kind == TokenKind::IDENTIFIER && !t.tok.bNoExpand) {
-        auto it = m_macros.find(t.tok.sText);
+        const Macro* pMacro = FindMacro(t.tok.sText);
         bool bBuiltin = IsBuiltin(t.tok.sText);
-        if ((it != m_macros.end() || bBuiltin) && !InHideSet(t.hs, t.tok.sText)) {
+        if ((pMacro || bBuiltin) && !InHideSet(t.hs, t.tok.sText)) {
           if (bBuiltin) {
             PpToken r = t;
             if (t.tok.sText == "__LINE__") {
@@ -788,10 +802,10 @@ class Preprocessor : public TokenSource {
             out.push_back(r);
             continue;
           }
-          int r = ExpandMacro(src, t, it->second, iDepth);
+          int r = ExpandMacro(src, t, *pMacro, iDepth);
           if (r < 0) return false;
           if (r > 0) continue;
-        } else if (it != m_macros.end()) {
+        } else if (pMacro) {
           t.tok.bNoExpand = true;
         }
       }
@@ -977,6 +991,9 @@ class Preprocessor : public TokenSource {
   Diagnostics& m_diags;
   PreprocessLimits m_limits;
   std::unordered_map<std::string, Macro> m_macros;
+  // How many macros have a name of each first character and length (modulo
+  // 32): most identifiers are no macro, and this tells without hashing them.
+  std::vector<uint32_t> m_macroShapes = std::vector<uint32_t>(256 * 32);
   std::vector<OpenFile> m_open;
   TokenStack m_pending;
   std::set<std::string> m_onceFiles;
