@@ -129,7 +129,7 @@ bool Lex(const std::string& sInput, int iFile, Diagnostics& diags, std::vector<T
       ++iLine;
     }
   };
-  tokens.reserve(tokens.size() + n / 8);
+  tokens.reserve(tokens.size() + n / 4);
   while (i < n) {
     char c = s[i];
     if (c == '\n') {

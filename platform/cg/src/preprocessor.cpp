@@ -110,6 +110,20 @@ struct OpenFile {
   std::vector<Conditional> conds;
 };
 
+// The end of the expansion of the files: the tokens of the output, with what
+// only the expansion needs dropped.
+struct TokenSink {
+  std::vector<Token>& tokens;
+  void push_back(PpToken&& t) {
+    t.tok.bNoExpand = false;
+    tokens.push_back(std::move(t.tok));
+  }
+  void push_back(const PpToken& t) {
+    tokens.push_back(t.tok);
+    tokens.back().bNoExpand = false;
+  }
+};
+
 // Where an expansion reads its tokens: the files, or a macro argument.
 class TokenSource {
  public:
@@ -191,14 +205,13 @@ class Preprocessor : public TokenSource {
       DefineMacro(d.first, std::move(m));
     }
     if (!OpenInclude(sMainPath, SourceLoc(), true)) return false;
-    std::vector<PpToken> expanded;
-    expanded.reserve(m_nProduced);
-    if (!Expand(*this, expanded, 0)) return false;
-    if (m_bFailed) return false;
-    out.reserve(expanded.size());
-    for (PpToken& t : expanded) {
-      t.tok.bNoExpand = false;
-      out.push_back(std::move(t.tok));
+    // The expansion goes straight into the output, as plain tokens.
+    size_t nBefore = out.size();
+    out.reserve(nBefore + m_nProduced);
+    TokenSink sink{out};
+    if (!Expand(*this, sink, 0) || m_bFailed) {
+      out.resize(nBefore);
+      return false;
     }
     return true;
   }
@@ -779,7 +792,9 @@ class Preprocessor : public TokenSource {
     return -1;
   }
 
-  bool Expand(TokenSource& src, std::vector<PpToken>& out, int iDepth) {
+  // Out: a vector of PpToken, or a TokenSink.
+  template <class Out>
+  bool Expand(TokenSource& src, Out& out, int iDepth) {
     if (iDepth > m_limits.iMaxExpansionDepth) {
       Fail(m_lastLoc, "macro expansion nested too deeply");
       return false;
