@@ -1,8 +1,10 @@
 #include "parser.h"
 
+#include <bitset>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -66,7 +68,7 @@ bool IsProfileName(const std::string& s) {
 class Parser {
  public:
   Parser(const std::vector<Token>& tokens, Diagnostics& diags, const ParseLimits& limits)
-      : m_tokens(tokens), m_diags(diags), m_limits(limits) {}
+      : m_tokens(tokens), m_words(tokens.size()), m_diags(diags), m_limits(limits) {}
 
   bool Run(TranslationUnit& unit) {
     m_unit = &unit;
@@ -76,6 +78,47 @@ class Parser {
 
  private:
   // --- tokens --------------------------------------------------------------
+
+  // The fixed words that an identifier is, looked up once per token.
+  enum : uint8_t { WORD_SEEN = 1, KEYWORD = 2, BUILTIN_TYPE = 4, QUALIFIER = 8 };
+  bool WordAt(size_t k, uint8_t cls) const {
+    if (m_pos + k >= m_tokens.size()) return false;
+    uint8_t& w = m_words[m_pos + k];
+    if (w == 0) w = WORD_SEEN | FixedWords().Classes(m_tokens[m_pos + k].sText);
+    return (w & cls) != 0;
+  }
+
+  // The keywords, built-in type names and qualifiers in one table, with the
+  // first characters and lengths they have: most names are none of them, and
+  // that tells without hashing them.
+  struct FixedWordTable {
+    std::unordered_map<std::string, uint8_t> classes;
+    bool shapes[256][32] = {};
+    FixedWordTable() {
+      for (const std::string& s : Keywords()) classes[s] |= KEYWORD;
+      for (const auto& t : BuiltinTypes()) classes[t.first] |= BUILTIN_TYPE;
+      for (const char* q : {"uniform", "static", "const", "in", "out", "inout", "extern", "varying", "packed", "inline"})
+        classes[q] |= QUALIFIER;
+      for (const auto& c : classes) shapes[static_cast<unsigned char>(c.first[0])][c.first.size() & 31] = true;
+    }
+    uint8_t Classes(const std::string& s) const {
+      if (s.empty() || !shapes[static_cast<unsigned char>(s[0])][s.size() & 31]) return 0;
+      auto it = classes.find(s);
+      return it == classes.end() ? 0 : it->second;
+    }
+  };
+  static const FixedWordTable& FixedWords() {
+    static const FixedWordTable table;
+    return table;
+  }
+
+  static bool IsAssignmentOperator(const std::string& s) {
+    size_t n = s.size();
+    if (n == 0 || s[n - 1] != '=') return false;
+    if (n == 1) return true;
+    if (n == 2) return std::strchr("+-*/%&|^", s[0]) != nullptr;
+    return n == 3 && (s == "<<=" || s == ">>=");
+  }
 
   bool AtEnd() const { return m_pos >= m_tokens.size(); }
   const Token& Cur() const { return AtEnd() ? m_end : m_tokens[m_pos]; }
@@ -112,8 +155,8 @@ class Parser {
   }
 
   bool ExpectIdentifier(std::string& sOut, const char* what) {
-    bool bName = !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !BuiltinTypes().count(Cur().sText) &&
-                 (!Keywords().count(Cur().sText) || ((Is("vector") || Is("matrix")) && !IsTemplateTypeName(0)));
+    bool bName = !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !WordAt(0, BUILTIN_TYPE) &&
+                 (!WordAt(0, KEYWORD) || ((Is("vector") || Is("matrix")) && !IsTemplateTypeName(0)));
     if (bName) {
       sOut = Cur().sText;
       ++m_pos;
@@ -136,7 +179,7 @@ class Parser {
   bool IsTypeStart(size_t k = 0) const {
     const Token& t = PeekAt(k);
     if (t.kind != TokenKind::IDENTIFIER) return false;
-    return BuiltinTypes().count(t.sText) || m_typeNames.count(t.sText) || t.sText == "struct" || IsTemplateTypeName(k);
+    return WordAt(k, BUILTIN_TYPE) || IsTypeName(t.sText) || t.sText == "struct" || IsTemplateTypeName(k);
   }
 
   // How many tokens the type at k spans; 0 when none starts there.
@@ -168,15 +211,11 @@ class Parser {
 
   // "vec3 v": a name where a type belongs, before the declared name.
   bool IsUnknownTypeName() const {
-    return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !Keywords().count(Cur().sText) && !IsTypeStart() &&
-           PeekAt(1).kind == TokenKind::IDENTIFIER && !Keywords().count(PeekAt(1).sText);
+    return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !WordAt(0, KEYWORD) && !IsTypeStart() &&
+           PeekAt(1).kind == TokenKind::IDENTIFIER && !WordAt(1, KEYWORD);
   }
 
-  bool IsQualifier() const {
-    static const std::unordered_set<std::string> q = {"uniform", "static", "const",   "in",     "out",
-                                                      "inout",   "extern", "varying", "packed", "inline"};
-    return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && q.count(Cur().sText);
-  }
+  bool IsQualifier() const { return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && WordAt(0, QUALIFIER); }
 
   Qualifiers ParseQualifiers() {
     Qualifiers q;
@@ -464,10 +503,18 @@ class Parser {
 
   // The names that scopes declare, undone at the scope's end.
   void SetType(const std::string& sName, const Type& t) {
+    m_typeShapes.set(Shape(sName));
     auto it = m_typeNames.find(sName);
     m_typeUndo.push_back({sName, it == m_typeNames.end() ? nullptr : std::make_unique<Type>(it->second)});
     m_typeNames[sName] = t;
   }
+  // A name's first character and length (modulo 32), for a table of which
+  // of them some type name ever had: most names tell by it that they are no
+  // type without being hashed.
+  static size_t Shape(const std::string& s) {
+    return s.empty() ? 0 : static_cast<unsigned char>(s[0]) * 32 + (s.size() & 31);
+  }
+  bool IsTypeName(const std::string& s) const { return m_typeShapes.test(Shape(s)) && m_typeNames.count(s); }
   // A declared name hides a type of that name for the rest of its scope.
   void HideType(const std::string& sName) {
     auto it = m_typeNames.find(sName);
@@ -897,9 +944,7 @@ class Parser {
     DepthGuard guard(*this);
     if (m_bFailed) return ErrorExpr();
     std::unique_ptr<Expr> lhs = ParseConditional();
-    static const std::unordered_set<std::string> ops = {
-        "=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="};
-    if (!m_bFailed && !AtEnd() && Cur().kind == TokenKind::PUNCT && ops.count(Cur().sText)) {
+    if (!m_bFailed && !AtEnd() && Cur().kind == TokenKind::PUNCT && IsAssignmentOperator(Cur().sText)) {
       auto a = MakeExpr(ExprKind::ASSIGN, Loc(), Cur().sText);
       ++m_pos;
       a->operands.push_back(std::move(lhs));
@@ -1103,7 +1148,7 @@ class Parser {
         ParseArguments(*e);
         return e;
       }
-      if (Keywords().count(t.sText) && t.sText != "vector" && t.sText != "matrix") {
+      if (WordAt(0, KEYWORD) && t.sText != "vector" && t.sText != "matrix") {
         Fail(loc, "unexpected \"" + t.sText + "\"");
         return ErrorExpr();
       }
@@ -1126,6 +1171,7 @@ class Parser {
   }
 
   const std::vector<Token>& m_tokens;
+  mutable std::vector<uint8_t> m_words;  // per token: WORD_SEEN and the classes it belongs to
   const Token m_end;  // what the cursor reads past the last token
   Diagnostics& m_diags;
   ParseLimits m_limits;
@@ -1135,6 +1181,7 @@ class Parser {
   int m_iOrder = 0;
   bool m_bFailed = false;
   std::unordered_map<std::string, Type> m_typeNames;
+  std::bitset<256 * 32> m_typeShapes;  // set for the shapes of the names SetType gave
   std::unordered_map<std::string, int64_t> m_constInts;
   // What the names were before the scopes changed them; null for none.
   std::vector<std::pair<std::string, std::unique_ptr<Type>>> m_typeUndo;
