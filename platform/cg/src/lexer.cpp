@@ -170,7 +170,9 @@ bool Lex(const std::string& sInput, int iFile, Diagnostics& diags, std::vector<T
       continue;
     }
     passContinuations(i);
-    Token t;
+    // Built in place: a token moved into the vector costs a copy of its
+    // spelling's inline buffer.
+    Token& t = tokens.emplace_back();
     t.loc = loc(i);
     t.bLineStart = bLineStart;
     t.bSpaceBefore = bSpace;
@@ -205,6 +207,7 @@ bool Lex(const std::string& sInput, int iFile, Diagnostics& diags, std::vector<T
       }
       if (i >= n || s[i] != c) {
         diags.Error(t.loc, c == '"' ? "unterminated string" : "unterminated character constant");
+        tokens.pop_back();
         return false;
       }
       ++i;
@@ -220,13 +223,13 @@ bool Lex(const std::string& sInput, int iFile, Diagnostics& diags, std::vector<T
           std::snprintf(buf, sizeof buf, "unexpected character (code %u)", u);
         }
         diags.Error(t.loc, buf);
+        tokens.pop_back();
         return false;
       }
       i += len;
       t.kind = TokenKind::PUNCT;
     }
     t.sText.assign(s, start, i - start);
-    tokens.push_back(std::move(t));
   }
   return true;
 }

@@ -301,14 +301,20 @@ class Preprocessor : public TokenSource {
       }
       const Token& tok = f.tokens[f.pos];
       if (tok.bLineStart && tok.kind == TokenKind::PUNCT && tok.sText == "#") {
-        size_t end = f.pos + 1;
+        size_t first = f.pos + 1, end = first;
         while (end < f.tokens.size() && !f.tokens[end].bLineStart) ++end;
-        std::vector<Token> line(std::make_move_iterator(f.tokens.begin() + f.pos + 1),
-                                std::make_move_iterator(f.tokens.begin() + end));
-        SourceLoc loc = Locate(f, tok.loc);
-        for (Token& l : line) l.loc = Locate(f, l.loc);
         f.pos = end;
-        Directive(line, loc);
+        if (first == end) continue;  // the null directive
+        // A group that is skipped only looks at the conditional directives.
+        if (!Active() && !IsConditional(f.tokens[first].sText)) continue;
+        SourceLoc loc = Locate(f, tok.loc);
+        Spelling sName = std::move(f.tokens[first].sText);
+        m_line.clear();
+        for (size_t k = first + 1; k < end; ++k) {
+          m_line.push_back(std::move(f.tokens[k]));
+          m_line.back().loc = Locate(f, m_line.back().loc);
+        }
+        Directive(sName, m_line, loc);
         continue;
       }
       if (!Active()) {
@@ -332,12 +338,13 @@ class Preprocessor : public TokenSource {
     return loc;
   }
 
-  void Directive(std::vector<Token>& line, SourceLoc loc) {
-    if (line.empty()) return;  // the null directive
-    const Spelling sName = std::move(line[0].sText);
+  static bool IsConditional(const Spelling& s) {
+    return s == "if" || s == "ifdef" || s == "ifndef" || s == "elif" || s == "else" || s == "endif";
+  }
+
+  // A directive's name and the tokens after it on its line.
+  void Directive(const Spelling& sName, std::vector<Token>& args, SourceLoc loc) {
     OpenFile& f = m_open.back();
-    line.erase(line.begin());
-    std::vector<Token>& args = line;
     if (sName == "if" || sName == "ifdef" || sName == "ifndef") {
       if (static_cast<int>(f.conds.size()) >= m_limits.iMaxIfDepth) {
         Fail(loc, "conditional directives nested too deeply");
@@ -1011,6 +1018,7 @@ class Preprocessor : public TokenSource {
   std::vector<uint32_t> m_macroShapes = std::vector<uint32_t>(256 * 32);
   std::vector<OpenFile> m_open;
   TokenStack m_pending;
+  std::vector<Token> m_line;  // the directive being carried out: its tokens after the name
   std::set<std::string> m_onceFiles;
   int m_nIncludes = 0;
   size_t m_nProduced = 0;
