@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 namespace cg {
@@ -331,6 +332,26 @@ class Preprocessor : public TokenSource {
       return true;
     }
     return false;
+  }
+
+  // The files' next token straight into the output when nothing is waiting
+  // before it and it is neither a directive nor a macro's name: most tokens
+  // are so, and pass without the hide set that expansions need.
+  bool TakePlain(std::vector<Token>& out) {
+    if (!m_pending.Empty() || m_open.empty()) return false;
+    OpenFile& f = m_open.back();
+    if (f.pos >= f.tokens.size() || !Active()) return false;
+    Token& tok = f.tokens[f.pos];
+    if (tok.bLineStart && tok.kind == TokenKind::PUNCT && tok.sText == "#") return false;
+    if (tok.kind == TokenKind::IDENTIFIER && (FindMacro(tok.sText) || IsBuiltin(tok.sText))) return false;
+    out.push_back(std::move(tok));
+    Token& t = out.back();
+    t.loc = Locate(f, t.loc);
+    t.bNoExpand = false;
+    m_lastLoc = t.loc;
+    ++f.pos;
+    Count(1);  // a failure ends the expansion's loop
+    return true;
   }
 
   static SourceLoc Locate(const OpenFile& f, SourceLoc loc) {
@@ -807,7 +828,11 @@ class Preprocessor : public TokenSource {
       return false;
     }
     PpToken t;
-    while (!m_bFailed && src.Next(t)) {
+    while (!m_bFailed) {
+      if constexpr (std::is_same_v<Out, TokenSink>) {
+        if (&src == this && TakePlain(out.tokens)) continue;
+      }
+      if (!src.Next(t)) break;
       if (t.tok.kind == TokenKind::IDENTIFIER && !t.tok.bNoExpand) {
         const Macro* pMacro = FindMacro(t.tok.sText);
         bool bBuiltin = IsBuiltin(t.tok.sText);
