@@ -61,7 +61,7 @@ using HideSet = std::shared_ptr<const std::vector<std::string>>;
 bool InHideSet(const HideSet& hs, const std::string& s) { return hs && std::binary_search(hs->begin(), hs->end(), s); }
 
 HideSet Union(const HideSet& a, const HideSet& b) {
-  if (!a) return b;
+  if (!a || a == b) return b;
   if (!b) return a;
   auto out = std::make_shared<std::vector<std::string>>();
   std::set_union(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
@@ -73,11 +73,6 @@ HideSet Intersect(const HideSet& a, const HideSet& b) {
   auto out = std::make_shared<std::vector<std::string>>();
   std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
   return out->empty() ? nullptr : HideSet(out);
-}
-
-HideSet Add(const HideSet& a, const std::string& s) {
-  auto one = std::make_shared<std::vector<std::string>>(1, s);
-  return Union(a, one);
 }
 
 struct PpToken {
@@ -92,6 +87,12 @@ struct Macro {
   bool bVariadic = false;
   std::vector<std::string> params;
   std::vector<Token> body;
+  // Worked out at the first expansion, for every later one; most macros of
+  // a header are never expanded.
+  mutable bool bPrepared = false;
+  mutable std::vector<int> bodyParams;  // function-like: per body token, the parameter it names, or -1
+  mutable bool bPastes = false;         // the body has a ##
+  mutable HideSet self;                 // the hide set of the macro's name alone
 };
 
 struct Conditional {
@@ -102,7 +103,41 @@ struct Conditional {
   SourceLoc loc;
 };
 
+// The token lists of files keep their memory for the thread's next
+// compilation: a list is as long as its file, and fresh memory of that size
+// comes from the system page by page each time.
+class TokenBuffers {
+ public:
+  static std::vector<Token> Take() {
+    std::vector<std::vector<Token>>& free = Free();
+    if (free.empty()) return {};
+    std::vector<Token> v = std::move(free.back());
+    free.pop_back();
+    return v;
+  }
+  static void Give(std::vector<Token>&& v) {
+    if (v.capacity() == 0 || v.capacity() > MAX_KEPT_TOKENS) return;
+    std::vector<std::vector<Token>>& free = Free();
+    if (free.size() >= MAX_KEPT_LISTS) return;
+    v.clear();
+    free.push_back(std::move(v));
+  }
+
+ private:
+  static constexpr size_t MAX_KEPT_LISTS = 8;
+  static constexpr size_t MAX_KEPT_TOKENS = 1u << 16;
+  static std::vector<std::vector<Token>>& Free() {
+    static thread_local std::vector<std::vector<Token>> free;
+    return free;
+  }
+};
+
 struct OpenFile {
+  OpenFile() : tokens(TokenBuffers::Take()) {}
+  OpenFile(OpenFile&&) = default;
+  OpenFile& operator=(OpenFile&&) = default;
+  ~OpenFile() { TokenBuffers::Give(std::move(tokens)); }
+
   std::vector<Token> tokens;
   size_t pos = 0;
   std::string sPath;
@@ -864,11 +899,24 @@ class Preprocessor : public TokenSource {
 
   // 1: expanded and pushed back onto src; 0: a function-like macro's name
   // without arguments; -1: failed.
+  static void Prepare(const Macro& m, const std::string& sName) {
+    if (m.bPrepared) return;
+    m.bPrepared = true;
+    if (m.bFunction) m.bodyParams.assign(m.body.size(), -1);
+    for (size_t i = 0; i < m.body.size(); ++i) {
+      const Token& b = m.body[i];
+      if (m.bFunction) m.bodyParams[i] = ParamIndex(m, b);
+      if (b.kind == TokenKind::PUNCT && b.sText == "##") m.bPastes = true;
+    }
+    m.self = std::make_shared<std::vector<std::string>>(1, sName);
+  }
+
   int ExpandMacro(TokenSource& src, const PpToken& name, const Macro& macro, int iDepth) {
+    Prepare(macro, name.tok.sText);
     m_lastLoc = name.tok.loc;
     std::vector<PpToken> result;
     if (!macro.bFunction) {
-      if (!Substitute(macro, {}, Add(name.hs, name.tok.sText), name.tok, result, iDepth)) return -1;
+      if (!Substitute(macro, {}, Union(name.hs, macro.self), name.tok, result, iDepth)) return -1;
       src.PushFront(result);
       return 1;
     }
@@ -910,7 +958,7 @@ class Preprocessor : public TokenSource {
                              (macro.params.size() == 1 ? "" : "s") + ", not " + std::to_string(args.size()));
       return -1;
     }
-    HideSet hs = Add(Intersect(name.hs, rparenHs), name.tok.sText);
+    HideSet hs = Union(Intersect(name.hs, rparenHs), macro.self);
     if (!Substitute(macro, args, hs, name.tok, result, iDepth)) return -1;
     src.PushFront(result);
     return 1;
@@ -959,13 +1007,17 @@ class Preprocessor : public TokenSource {
   bool Substitute(const Macro& macro, const std::vector<std::vector<PpToken>>& args, const HideSet& hs, const Token& at,
                   std::vector<PpToken>& out, int iDepth) {
     const std::vector<Token>& body = macro.body;
-    std::vector<PpToken> pieces;
+    // Without ## the pieces are the result; with it they are pasted first.
+    std::vector<PpToken> piecesToPaste;
+    std::vector<PpToken>& pieces = macro.bPastes ? piecesToPaste : out;
+    size_t nOutBefore = out.size();
     for (size_t i = 0; i < body.size(); ++i) {
       const Token& b = body[i];
-      bool bNextPaste = i + 1 < body.size() && body[i + 1].kind == TokenKind::PUNCT && body[i + 1].sText == "##";
-      bool bPrevPaste = i > 0 && body[i - 1].kind == TokenKind::PUNCT && body[i - 1].sText == "##";
+      bool bNextPaste = macro.bPastes && i + 1 < body.size() && body[i + 1].kind == TokenKind::PUNCT &&
+                        body[i + 1].sText == "##";
+      bool bPrevPaste = macro.bPastes && i > 0 && body[i - 1].kind == TokenKind::PUNCT && body[i - 1].sText == "##";
       if (macro.bFunction && b.kind == TokenKind::PUNCT && b.sText == "#") {
-        int p = ParamIndex(macro, body[i + 1]);
+        int p = macro.bodyParams[i + 1];
         PpToken s;
         s.tok = b;
         s.tok.kind = TokenKind::STRING;
@@ -981,7 +1033,7 @@ class Preprocessor : public TokenSource {
         pieces.push_back(op);
         continue;
       }
-      int p = macro.bFunction ? ParamIndex(macro, b) : -1;
+      int p = macro.bFunction ? macro.bodyParams[i] : -1;
       if (p >= 0) {
         const std::vector<PpToken>& arg = args[p];
         std::vector<PpToken> value;
@@ -998,9 +1050,8 @@ class Preprocessor : public TokenSource {
           pieces.push_back(pm);
         } else {
           for (size_t k = 0; k < value.size(); ++k) {
-            PpToken v = value[k];
-            if (k == 0) v.tok.bSpaceBefore = b.bSpaceBefore;
-            pieces.push_back(std::move(v));
+            if (k == 0) value[k].tok.bSpaceBefore = b.bSpaceBefore;
+            pieces.push_back(std::move(value[k]));
           }
         }
         if (!Count(value.size())) return false;
@@ -1010,6 +1061,16 @@ class Preprocessor : public TokenSource {
       t.tok = b;
       pieces.push_back(t);
       if (!Count(1)) return false;
+    }
+    if (!macro.bPastes) {
+      for (size_t i = nOutBefore; i < out.size(); ++i) {
+        PpToken& t = out[i];
+        t.hs = Union(t.hs, hs);
+        t.tok.loc = at.loc;
+        t.tok.bLineStart = false;
+        if (i == 0) t.tok.bSpaceBefore = at.bSpaceBefore;
+      }
+      return true;
     }
     // The ## operators, left to right.
     std::vector<PpToken> pasted;
@@ -1058,6 +1119,9 @@ class Preprocessor : public TokenSource {
 };
 
 }  // namespace
+
+std::vector<Token> TakeTokenList() { return TokenBuffers::Take(); }
+void GiveTokenList(std::vector<Token>&& tokens) { TokenBuffers::Give(std::move(tokens)); }
 
 bool Preprocess(const std::string& sMainPath, SourceReader& reader,
                 const std::vector<std::pair<std::string, std::string>>& defines, FileTable& files, Diagnostics& diags,
