@@ -229,7 +229,9 @@ bool Lex(const std::string& sInput, int iFile, Diagnostics& diags, std::vector<T
       i += len;
       t.kind = TokenKind::PUNCT;
     }
-    t.sText.assign(s, start, i - start);
+    // Built aside and moved in: the constructor copies a short spelling
+    // inline, where assigning goes through the string's general replace.
+    t.sText = Spelling(s.data() + start, i - start);
   }
   return true;
 }
