@@ -1013,8 +1013,8 @@ class Preprocessor : public TokenSource {
     size_t nOutBefore = out.size();
     for (size_t i = 0; i < body.size(); ++i) {
       const Token& b = body[i];
-      bool bNextPaste = macro.bPastes && i + 1 < body.size() && body[i + 1].kind == TokenKind::PUNCT &&
-                        body[i + 1].sText == "##";
+      bool bNextPaste =
+          macro.bPastes && i + 1 < body.size() && body[i + 1].kind == TokenKind::PUNCT && body[i + 1].sText == "##";
       bool bPrevPaste = macro.bPastes && i > 0 && body[i - 1].kind == TokenKind::PUNCT && body[i - 1].sText == "##";
       if (macro.bFunction && b.kind == TokenKind::PUNCT && b.sText == "#") {
         int p = macro.bodyParams[i + 1];
