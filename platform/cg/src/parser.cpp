@@ -97,7 +97,8 @@ class Parser {
     FixedWordTable() {
       for (const std::string& s : Keywords()) classes[s] |= KEYWORD;
       for (const auto& t : BuiltinTypes()) classes[t.first] |= BUILTIN_TYPE;
-      for (const char* q : {"uniform", "static", "const", "in", "out", "inout", "extern", "varying", "packed", "inline"})
+      for (const char* q :
+           {"uniform", "static", "const", "in", "out", "inout", "extern", "varying", "packed", "inline"})
         classes[q] |= QUALIFIER;
       for (const auto& c : classes) shapes[static_cast<unsigned char>(c.first[0])][c.first.size() & 31] = true;
     }
@@ -920,6 +921,7 @@ class Parser {
     while (!m_bFailed && Is(",")) {
       auto c = MakeExpr(ExprKind::COMMA, Loc(), ",");
       ++m_pos;
+      c->operands.reserve(2);
       c->operands.push_back(std::move(e));
       c->operands.push_back(ParseAssignment());
       e = std::move(c);
@@ -947,6 +949,7 @@ class Parser {
     if (!m_bFailed && !AtEnd() && Cur().kind == TokenKind::PUNCT && IsAssignmentOperator(Cur().sText)) {
       auto a = MakeExpr(ExprKind::ASSIGN, Loc(), Cur().sText);
       ++m_pos;
+      a->operands.reserve(2);
       a->operands.push_back(std::move(lhs));
       a->operands.push_back(ParseAssignment());
       return a;
@@ -960,6 +963,7 @@ class Parser {
     if (!m_bFailed && Is("?")) {
       auto e = MakeExpr(ExprKind::CONDITIONAL, Loc(), "?");
       ++m_pos;
+      e->operands.reserve(3);
       e->operands.push_back(std::move(c));
       e->operands.push_back(ParseAssignment());
       Expect(":");
@@ -999,6 +1003,7 @@ class Parser {
       if (prec < iMinPrec) break;
       auto b = MakeExpr(ExprKind::BINARY, Loc(), Cur().sText);
       ++m_pos;
+      b->operands.reserve(2);
       b->operands.push_back(std::move(lhs));
       b->operands.push_back(ParseBinary(prec + 1));
       lhs = std::move(b);
@@ -1035,6 +1040,7 @@ class Parser {
       SourceLoc loc = Loc();
       if (Accept("[")) {
         auto ix = MakeExpr(ExprKind::INDEX, loc);
+        ix->operands.reserve(2);
         ix->operands.push_back(std::move(e));
         ix->operands.push_back(ParseExpression());
         Expect("]");
@@ -1065,6 +1071,7 @@ class Parser {
   void ParseArguments(Expr& call) {
     Expect("(");
     if (!Is(")")) {
+      call.operands.reserve(4);  // most calls and constructors take at most four
       do {
         call.operands.push_back(ParseAssignment());
       } while (!m_bFailed && Accept(","));
@@ -1172,7 +1179,7 @@ class Parser {
 
   const std::vector<Token>& m_tokens;
   mutable std::vector<uint8_t> m_words;  // per token: WORD_SEEN and the classes it belongs to
-  const Token m_end;  // what the cursor reads past the last token
+  const Token m_end;                     // what the cursor reads past the last token
   Diagnostics& m_diags;
   ParseLimits m_limits;
   TranslationUnit* m_unit = nullptr;
