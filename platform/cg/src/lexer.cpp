@@ -141,8 +141,10 @@ bool Lex(const std::string& sInput, int iFile, Diagnostics& diags, std::vector<T
       continue;
     }
     if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
+      // Indentation comes in runs.
       bSpace = true;
-      ++i;
+      do ++i;
+      while (i < n && (s[i] == ' ' || s[i] == '\t'));
       continue;
     }
     if (c == '/' && i + 1 < n && s[i + 1] == '/') {
