@@ -259,6 +259,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<Program> programs;
+  // --results names a file relative to where the benchmark was started.
+  if (!sResults.empty() && sResults[0] != '/') {
+    std::vector<char> cwd(4096);
+    if (getcwd(cwd.data(), cwd.size())) sResults = std::string(cwd.data()) + "/" + sResults;
+  }
   if (positional.empty()) {
     // The demo opens its programs relative to the repository root.
     if (chdir(HALVORIN_SOURCE_DIR) != 0) {
