@@ -8,7 +8,7 @@ HALVORIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 HALVORIN_PACKAGES=(
   cmake g++ make pkg-config
   libgl1-mesa-dri libglu1-mesa-dev freeglut3-dev libglew-dev libdevil-dev
-  libtinyobjloader-dev
+  libtinyobjloader-dev glslang-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
   libsdl2-dev libmpg123-dev
   xvfb xauth x11-utils xdotool imagemagick

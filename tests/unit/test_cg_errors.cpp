@@ -86,7 +86,11 @@ const ErrorCase ERROR_CASES[] = {
     {"undefined_variable", "float4 main(float4 p : POSITION) : POSITION {\n\n  return p + q;\n}\n", false,
      CG_COMPILER_ERROR, nullptr, 3, "undefined variable \"q\""},
     {"vector_too_short", "float4 main(float4 p : POSITION) : POSITION {\n  float3 v = p.xy;\n  return p;\n}\n", false,
-     CG_COMPILER_ERROR, nullptr, 2, "cannot convert float2 to float3"},
+     CG_COMPILER_ERROR, nullptr, 2, "cannot convert float2 to float3 in the initial value of \"v\""},
+    {"constructor_field_of_wrong_type",
+     "struct S {\n  float a;\n  float3 b;\n};\nfloat4 main(float4 p : POSITION) : POSITION {\n"
+     "  S s = S(1, float2x2(1, 0, 0, 1));\n  return p * s.a;\n}\n",
+     false, CG_COMPILER_ERROR, nullptr, 6, "cannot convert float2x2 to float3 in the field \"b\""},
     {"intrinsic_argument_count", "float4 main(float4 p : POSITION) : POSITION {\n  return lerp(p, p);\n}\n", false,
      CG_COMPILER_ERROR, nullptr, 2, "lerp takes 3 arguments"},
     {"ambiguous_overload",

@@ -139,6 +139,12 @@ struct Expr {
   int iField = -1;                                  // MEMBER of a struct
   std::vector<int> swizzle;                         // MEMBER: components picked from a vector
   std::vector<std::pair<int, int>> matrixElements;  // MEMBER: ._m01 and ._12 selections (row, column)
+
+  // A compilation makes and drops expressions by the thousand: their memory
+  // comes from a free list of the thread's, which keeps what earlier
+  // expressions gave back for the next ones.
+  static void* operator new(size_t n);
+  static void operator delete(void* p, size_t n) noexcept;
 };
 
 // --- declarations and statements --------------------------------------------

@@ -9,6 +9,32 @@
 
 namespace cg {
 
+namespace {
+
+// What a conversion converts, for its error message: a literal, a string, or
+// a function that spells it. Spelled only when there is an error, so that
+// the common case builds no string.
+class What {
+ public:
+  What(const char* s) : m_s(s) {}
+  What(const std::string& s) : m_str(&s) {}
+  template <class F, class = decltype(std::string(std::declval<const F&>()()))>
+  What(const F& f) : m_obj(&f), m_fn([](const void* o) { return std::string((*static_cast<const F*>(o))()); }) {}
+  std::string Text() const {
+    if (m_fn) return m_fn(m_obj);
+    if (m_str) return *m_str;
+    return m_s;
+  }
+
+ private:
+  const char* m_s = "";
+  const std::string* m_str = nullptr;
+  const void* m_obj = nullptr;
+  std::string (*m_fn)(const void*) = nullptr;
+};
+
+}  // namespace
+
 int SemanticInfo::NewSamplerClass(BaseType k) {
   samplerParent.push_back(static_cast<int>(samplerParent.size()));
   shadowUse.emplace_back();
@@ -329,7 +355,7 @@ class Checker {
       if (p->type.HoldsSampler() && p->dir != ParamDir::IN) Error(p->loc, "a sampler parameter cannot be out or inout");
       if (p->init) {
         CheckExpr(p->init);
-        if (Convert(p->init, p->type, "the default value of \"" + p->sName + "\"") && p->bUniform &&
+        if (Convert(p->init, p->type, [&] { return "the default value of \"" + p->sName + "\""; }) && p->bUniform &&
             (!IsNumericData(p->type) || !EvaluateConstant(*p->init, p->defaultValue)))
           Error(p->init->loc, "the initial value of the uniform \"" + p->sName + "\" must be a numeric constant");
       }
@@ -367,7 +393,7 @@ class Checker {
     if (v.type.HoldsSampler() && !v.bUniform) Error(v.loc, "the sampler \"" + v.sName + "\" must be uniform");
     if (v.bConst && !v.bUniform && !v.init) Error(v.loc, "the constant \"" + v.sName + "\" needs an initial value");
     if (v.init) {
-      CheckInit(v.init, v.type, "the initial value of \"" + v.sName + "\"");
+      CheckInit(v.init, v.type, [&] { return "the initial value of \"" + v.sName + "\""; });
       if (v.bUniform && !v.init->type.IsError()) {
         if (!IsNumericData(v.type) || !EvaluateConstant(*v.init, v.defaultValue))
           Error(v.init->loc, "the initial value of the uniform \"" + v.sName + "\" must be a numeric constant");
@@ -467,7 +493,7 @@ class Checker {
               !bAlias)
             Error(v->loc, "the sampler \"" + v->sName + "\" must be a uniform, a parameter or a constant");
           if (v->bConst && !v->init) Error(v->loc, "the constant \"" + v->sName + "\" needs an initial value");
-          if (v->init) CheckInit(v->init, v->type, "the initial value of \"" + v->sName + "\"");
+          if (v->init) CheckInit(v->init, v->type, [&] { return "the initial value of \"" + v->sName + "\""; });
           if (bAlias) v->iSamplerClass = SamplerClassOf(*v->init);
           if (v->bStatic && !v->bConst && m_pFunction) {
             // Kept for the whole program and set once, before the entry runs.
@@ -601,11 +627,11 @@ class Checker {
     e = std::move(c);
   }
 
-  bool Convert(std::unique_ptr<Expr>& e, const Type& to, const std::string& sWhat) {
+  bool Convert(std::unique_ptr<Expr>& e, const Type& to, const What& what) {
     if (e->type.IsError() || to.IsError()) return false;
     int cost = ConversionCost(e->type, to);
     if (cost < 0) {
-      Error(e->loc, "cannot convert " + TypeName(e->type) + " to " + TypeName(to) + " in " + sWhat);
+      Error(e->loc, "cannot convert " + TypeName(e->type) + " to " + TypeName(to) + " in " + what.Text());
       return false;
     }
     if (e->type != to) Wrap(e, to);
@@ -919,7 +945,7 @@ class Checker {
     for (size_t i = 0; i < e.operands.size(); ++i) {
       const VarDecl& p = *def->params[i];
       if (p.dir == ParamDir::IN) {
-        Convert(e.operands[i], p.type, "argument " + std::to_string(i + 1) + " of \"" + f.sName + "\"");
+        Convert(e.operands[i], p.type, [&] { return "argument " + std::to_string(i + 1) + " of \"" + f.sName + "\""; });
       } else {
         MarkWritten(*e.operands[i]);
         if (e.operands[i]->type != p.type) e.iVariant = VARIANT_OUT_CONVERSION;
@@ -966,7 +992,7 @@ class Checker {
         return SetError(e);
       }
       for (size_t i = 0; i < fields.size(); ++i)
-        Convert(e.operands[i], fields[i].type, "the field \"" + fields[i].sName + "\"");
+        Convert(e.operands[i], fields[i].type, [&] { return "the field \"" + fields[i].sName + "\""; });
       return;
     }
     if (t.IsArray()) {
@@ -1020,7 +1046,7 @@ class Checker {
     }
   }
 
-  void CheckInit(std::unique_ptr<Expr>& slot, const Type& t, const std::string& sWhat) {
+  void CheckInit(std::unique_ptr<Expr>& slot, const Type& t, const What& sWhat) {
     Expr& e = *slot;
     if (e.kind != ExprKind::INIT_LIST) {
       CheckExpr(slot);
@@ -1080,7 +1106,7 @@ class Checker {
   // { 1, 2, 3, 4 } for a float2[2]: the values of a flat list grouped by the
   // elements and fields of t, as nested lists, and checked. False when the
   // list does not hold the right number of scalars.
-  bool Flatten(std::unique_ptr<Expr>& slot, const Type& t, const std::string& sWhat) {
+  bool Flatten(std::unique_ptr<Expr>& slot, const Type& t, const What& sWhat) {
     Expr& e = *slot;
     int total = 0;
     for (auto& a : e.operands) {
@@ -1183,7 +1209,7 @@ class Checker {
     }
     if (op == "-" || op == "+") {
       e.type = WithBase(t, std::max(t.base, BaseType::INT));
-      Convert(e.operands[0], e.type, "the operand of " + op);
+      Convert(e.operands[0], e.type, [&] { return "the operand of " + op; });
       return;
     }
     // ++ and --
@@ -1217,8 +1243,8 @@ class Checker {
         return SetError(e);
       }
       e.type = WithBase(common, BaseType::BOOL);
-      Convert(e.operands[0], e.type, "the operand of " + op);
-      Convert(e.operands[1], e.type, "the operand of " + op);
+      Convert(e.operands[0], e.type, [&] { return "the operand of " + op; });
+      Convert(e.operands[1], e.type, [&] { return "the operand of " + op; });
       return;
     }
     if (op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=") {
@@ -1233,8 +1259,8 @@ class Checker {
       return;
     }
     common.base = std::max(common.base, BaseType::INT);
-    Convert(e.operands[0], common, "the operand of " + op);
-    Convert(e.operands[1], common, "the operand of " + op);
+    Convert(e.operands[0], common, [&] { return "the operand of " + op; });
+    Convert(e.operands[1], common, [&] { return "the operand of " + op; });
     e.type = common;
   }
 
@@ -1393,7 +1419,7 @@ class Checker {
       if (t.IsVector() && (shape.IsScalar() || t.iCols < shape.iCols)) shape = Type::Vector(BaseType::FLOAT, t.iCols);
     }
     for (size_t i = first; i < first + count; ++i)
-      Convert(e.operands[i], shape, std::string("an argument of ") + IntrinsicName(e.intrinsic));
+      Convert(e.operands[i], shape, [&] { return std::string("an argument of ") + IntrinsicName(e.intrinsic); });
     out = shape;
     return true;
   }
@@ -1416,7 +1442,7 @@ class Checker {
     }
     for (size_t i = 0; i < count; ++i)
       Convert(e.operands[i], e.operands[i]->type.IsMatrix() ? shape : Type::Scalar(BaseType::FLOAT),
-              std::string("an argument of ") + IntrinsicName(e.intrinsic));
+              [&] { return std::string("an argument of ") + IntrinsicName(e.intrinsic); });
     out = shape;
     e.iVariant = VARIANT_MATRIX_ROWS;
     return true;
@@ -1430,7 +1456,8 @@ class Checker {
       if (!t.IsNumeric() || t.IsMatrix() || t.base != BaseType::INT) return false;
       if (t.IsVector() && (shape.IsScalar() || t.iCols < shape.iCols)) shape = Type::Vector(BaseType::INT, t.iCols);
     }
-    for (auto& a : e.operands) Convert(a, shape, std::string("an argument of ") + IntrinsicName(e.intrinsic));
+    for (auto& a : e.operands)
+      Convert(a, shape, [&] { return std::string("an argument of ") + IntrinsicName(e.intrinsic); });
     out = shape;
     e.iVariant = VARIANT_INT_RESULT;
     return true;
@@ -1527,7 +1554,7 @@ class Checker {
           Error(e.operands[0]->loc, std::string(name) + " cannot take " + TypeName(m));
           return SetError(e);
         }
-        Convert(e.operands[0], WithBase(m, BaseType::FLOAT), std::string("the argument of ") + name);
+        Convert(e.operands[0], WithBase(m, BaseType::FLOAT), [&] { return std::string("the argument of ") + name; });
         e.type = id == Intrinsic::TRANSPOSE ? Type::Matrix(BaseType::FLOAT, m.iCols, m.iRows)
                                             : Type::Scalar(BaseType::FLOAT);
         return;
@@ -1540,7 +1567,7 @@ class Checker {
           Error(e.operands[0]->loc, std::string(name) + " cannot take " + TypeName(a));
           return SetError(e);
         }
-        Convert(e.operands[0], WithBase(a, BaseType::BOOL), std::string("the argument of ") + name);
+        Convert(e.operands[0], WithBase(a, BaseType::BOOL), [&] { return std::string("the argument of ") + name; });
         e.type = Type::Scalar(BaseType::BOOL);
         return;
       }
@@ -1669,11 +1696,12 @@ class Checker {
         Error(e.loc, std::string(name) + " takes 2 or 3 arguments, not " + std::to_string(nArgs));
         return SetError(e);
       }
-      if (!Convert(e.operands[1], Type::Vector(BaseType::INT, 4), std::string("the coordinate of ") + name))
+      if (!Convert(e.operands[1], Type::Vector(BaseType::INT, 4),
+                   [&] { return std::string("the coordinate of ") + name; }))
         return SetError(e);
       if (nArgs == 3) {
         if (!Convert(e.operands[2], n == 1 ? Type::Scalar(BaseType::INT) : Type::Vector(BaseType::INT, n),
-                     std::string("the texel offset of ") + name))
+                     [&] { return std::string("the texel offset of ") + name; }))
           return SetError(e);
         e.iVariant |= VARIANT_TEX_OFFSET;
       }
@@ -1713,11 +1741,12 @@ class Checker {
       return SetError(e);
     }
     Convert(e.operands[1], size == 1 ? Type::Scalar(BaseType::FLOAT) : Type::Vector(BaseType::FLOAT, size),
-            std::string("the coordinate of ") + name);
+            [&] { return std::string("the coordinate of ") + name; });
     if (bHasOffset) {
       std::unique_ptr<Expr>& off = e.operands.back();
       Type it = n == 1 ? Type::Scalar(BaseType::INT) : Type::Vector(BaseType::INT, n);
-      if (off->type.base == BaseType::FLOAT || !Convert(off, it, std::string("the texel offset of ") + name)) {
+      if (off->type.base == BaseType::FLOAT ||
+          !Convert(off, it, [&] { return std::string("the texel offset of ") + name; })) {
         if (off->type.base == BaseType::FLOAT)
           Error(off->loc,
                 std::string(name) + " needs an " + TypeName(it) + " texel offset, not " + TypeName(off->type));
@@ -1727,8 +1756,8 @@ class Checker {
     }
     if (nArgs >= 4) {
       Type d = n == 1 ? Type::Scalar(BaseType::FLOAT) : Type::Vector(BaseType::FLOAT, n);
-      if (!Convert(e.operands[2], d, std::string("the x derivative of ") + name) ||
-          !Convert(e.operands[3], d, std::string("the y derivative of ") + name))
+      if (!Convert(e.operands[2], d, [&] { return std::string("the x derivative of ") + name; }) ||
+          !Convert(e.operands[3], d, [&] { return std::string("the y derivative of ") + name; }))
         return SetError(e);
       e.iVariant |= VARIANT_TEX_DERIVATIVES;
     }

@@ -35,6 +35,29 @@ void SelectProfile(TranslationUnit& unit, Stage stage) {
   fs = std::move(kept);
 }
 
+// The reader as the preprocessor sees it: the main file's text, read once
+// already to tell a missing file from a bad one, is handed over instead of
+// being read again.
+class MainFileRead : public SourceReader {
+ public:
+  MainFileRead(SourceReader& inner, const std::string& sPath, std::string&& sText)
+      : m_inner(inner), m_sPath(sPath), m_sText(std::move(sText)) {}
+  bool Read(const std::string& sPath, std::string& sText) override {
+    if (!m_bTaken && sPath == m_sPath) {
+      m_bTaken = true;
+      sText = std::move(m_sText);
+      return true;
+    }
+    return m_inner.Read(sPath, sText);
+  }
+
+ private:
+  SourceReader& m_inner;
+  const std::string& m_sPath;
+  std::string m_sText;
+  bool m_bTaken = false;
+};
+
 }  // namespace
 
 CompileStatus Compile(const CompileRequest& request, SourceReader& reader, CompiledProgram& out,
@@ -48,10 +71,12 @@ CompileStatus Compile(const CompileRequest& request, SourceReader& reader, Compi
     sListing = request.sPath + " : error: cannot read the source file\n";
     return CompileStatus::FILE_ERROR;
   }
-  std::vector<Token> tokens;
+  std::vector<Token> tokens = TakeTokenList();
   TranslationUnit unit;
   SemanticInfo info;
-  bool bOk = Preprocess(request.sPath, reader, request.defines, files, diags, tokens) && Parse(tokens, diags, unit);
+  MainFileRead mainRead(reader, request.sPath, std::move(sText));
+  bool bOk = Preprocess(request.sPath, mainRead, request.defines, files, diags, tokens) && Parse(tokens, diags, unit);
+  GiveTokenList(std::move(tokens));
   if (bOk) SelectProfile(unit, request.stage);
   bOk = bOk && Check(unit, request.sEntry, diags, info) &&
         Emit(unit, info, request.sEntry, request.stage, files, diags, out);

@@ -250,11 +250,16 @@ class Emitter {
   // name the Cg file and line.
   void Mark(std::string& out, SourceLoc loc) {
     if (loc.iFile < 0 || loc.iLine <= 0) return;
-    out += "#line " + std::to_string(loc.iLine) + " " + std::to_string(loc.iFile) + "\n";
+    out += "#line ";
+    out += std::to_string(loc.iLine);
+    out += ' ';
+    out += std::to_string(loc.iFile);
+    out += '\n';
   }
   void Line(std::string& out, SourceLoc loc, const std::string& sText) {
     Mark(out, loc);
-    out += sText + "\n";
+    out += sText;
+    out += '\n';
   }
 
   // --- declarations --------------------------------------------------------
@@ -590,8 +595,14 @@ class Emitter {
   // --- expressions ---------------------------------------------------------
 
   std::string Join(const std::vector<std::string>& parts) {
+    size_t n = 0;
+    for (const std::string& p : parts) n += p.size() + 2;
     std::string s;
-    for (size_t i = 0; i < parts.size(); ++i) s += (i ? ", " : "") + parts[i];
+    s.reserve(n);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      if (i) s += ", ";
+      s += parts[i];
+    }
     return s;
   }
 
@@ -989,7 +1000,21 @@ class Emitter {
       if (it != vectorOps.end()) return it->second + "(" + a + ", " + b + ")";
       if (op == "&&" || op == "||") return Helper2(op == "&&" ? "and" : "or", t) + "(" + a + ", " + b + ")";
     }
-    return "(" + a + " " + op + " " + b + ")";
+    return Parenthesized(a, op, b);
+  }
+
+  // "(a op b)", built at its length.
+  static std::string Parenthesized(const std::string& a, const std::string& op, const std::string& b) {
+    std::string s;
+    s.reserve(a.size() + op.size() + b.size() + 4);
+    s += '(';
+    s += a;
+    s += ' ';
+    s += op;
+    s += ' ';
+    s += b;
+    s += ')';
+    return s;
   }
 
   // --- helpers -------------------------------------------------------------

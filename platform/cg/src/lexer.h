@@ -17,9 +17,27 @@ enum class TokenKind {
   END,  // end of the token list
 };
 
+// A token's spelling: a string that compares with a literal without
+// measuring it first, as the parser and the preprocessor do all the time.
+struct Spelling : std::string {
+  using std::string::string;
+  using std::string::operator=;
+  Spelling() = default;
+  Spelling(const std::string& s) : std::string(s) {}
+  Spelling(std::string&& s) : std::string(std::move(s)) {}
+
+  bool operator==(const char* s) const {
+    const char* p = data();
+    for (size_t i = 0, n = size(); i < n; ++i)
+      if (s[i] == '\0' || p[i] != s[i]) return false;
+    return s[size()] == '\0';
+  }
+  bool operator!=(const char* s) const { return !(*this == s); }
+};
+
 struct Token {
   TokenKind kind = TokenKind::END;
-  std::string sText;
+  Spelling sText;
   SourceLoc loc;
   bool bLineStart = false;    // first token of its line
   bool bSpaceBefore = false;  // white space or a comment before it

@@ -1,17 +1,19 @@
 #include "parser.h"
 
+#include <bitset>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <map>
-#include <set>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace cg {
 
 namespace {
 
-const std::set<std::string>& Keywords() {
-  static const std::set<std::string> k = {
+const std::unordered_set<std::string>& Keywords() {
+  static const std::unordered_set<std::string> k = {
       "if",        "else",    "for",     "while",   "do",     "return", "break",   "continue", "discard",
       "struct",    "typedef", "true",    "false",   "in",     "out",    "inout",   "uniform",  "static",
       "const",     "extern",  "varying", "void",    "vector", "matrix", "sampler", "packed",   "inline",
@@ -20,9 +22,9 @@ const std::set<std::string>& Keywords() {
 }
 
 // The built-in type names: float, float2, float3x4, half..., samplers.
-const std::map<std::string, Type>& BuiltinTypes() {
-  static const std::map<std::string, Type> table = [] {
-    std::map<std::string, Type> m;
+const std::unordered_map<std::string, Type>& BuiltinTypes() {
+  static const std::unordered_map<std::string, Type> table = [] {
+    std::unordered_map<std::string, Type> m;
     const std::pair<const char*, BaseType> bases[] = {{"float", BaseType::FLOAT},
                                                       {"half", BaseType::FLOAT},
                                                       {"fixed", BaseType::FLOAT},
@@ -55,7 +57,7 @@ struct Qualifiers {
 
 // The Cg profiles' names, which may qualify a function.
 bool IsProfileName(const std::string& s) {
-  static const std::set<std::string> names = {
+  static const std::unordered_set<std::string> names = {
       "arbvp1", "arbfp1", "vp20",   "vp30",   "vp40",   "fp20",   "fp30",   "fp40",   "gp4vp",  "gp4fp",
       "gp4gp",  "gp5vp",  "gp5fp",  "gp5gp",  "glslv",  "glslf",  "glslg",  "hlslv",  "hlslf",  "vs_1_1",
       "vs_2_0", "vs_2_x", "vs_3_0", "vs_4_0", "vs_5_0", "ps_1_1", "ps_1_2", "ps_1_3", "ps_2_0", "ps_2_x",
@@ -66,7 +68,7 @@ bool IsProfileName(const std::string& s) {
 class Parser {
  public:
   Parser(const std::vector<Token>& tokens, Diagnostics& diags, const ParseLimits& limits)
-      : m_tokens(tokens), m_diags(diags), m_limits(limits) {}
+      : m_tokens(tokens), m_words(tokens.size()), m_diags(diags), m_limits(limits) {}
 
   bool Run(TranslationUnit& unit) {
     m_unit = &unit;
@@ -77,20 +79,60 @@ class Parser {
  private:
   // --- tokens --------------------------------------------------------------
 
+  // The fixed words that an identifier is, looked up once per token.
+  enum : uint8_t { WORD_SEEN = 1, KEYWORD = 2, BUILTIN_TYPE = 4, QUALIFIER = 8 };
+  bool WordAt(size_t k, uint8_t cls) const {
+    if (m_pos + k >= m_tokens.size()) return false;
+    uint8_t& w = m_words[m_pos + k];
+    if (w == 0) w = WORD_SEEN | FixedWords().Classes(m_tokens[m_pos + k].sText);
+    return (w & cls) != 0;
+  }
+
+  // The keywords, built-in type names and qualifiers in one table, with the
+  // first characters and lengths they have: most names are none of them, and
+  // that tells without hashing them.
+  struct FixedWordTable {
+    std::unordered_map<std::string, uint8_t> classes;
+    bool shapes[256][32] = {};
+    FixedWordTable() {
+      for (const std::string& s : Keywords()) classes[s] |= KEYWORD;
+      for (const auto& t : BuiltinTypes()) classes[t.first] |= BUILTIN_TYPE;
+      for (const char* q :
+           {"uniform", "static", "const", "in", "out", "inout", "extern", "varying", "packed", "inline"})
+        classes[q] |= QUALIFIER;
+      for (const auto& c : classes) shapes[static_cast<unsigned char>(c.first[0])][c.first.size() & 31] = true;
+    }
+    uint8_t Classes(const std::string& s) const {
+      if (s.empty() || !shapes[static_cast<unsigned char>(s[0])][s.size() & 31]) return 0;
+      auto it = classes.find(s);
+      return it == classes.end() ? 0 : it->second;
+    }
+  };
+  static const FixedWordTable& FixedWords() {
+    static const FixedWordTable table;
+    return table;
+  }
+
+  static bool IsAssignmentOperator(const std::string& s) {
+    size_t n = s.size();
+    if (n == 0 || s[n - 1] != '=') return false;
+    if (n == 1) return true;
+    if (n == 2) return std::strchr("+-*/%&|^", s[0]) != nullptr;
+    return n == 3 && (s == "<<=" || s == ">>=");
+  }
+
   bool AtEnd() const { return m_pos >= m_tokens.size(); }
-  const Token& Cur() const {
-    static const Token end;
-    return AtEnd() ? end : m_tokens[m_pos];
-  }
-  const Token& PeekAt(size_t k) const {
-    static const Token end;
-    return m_pos + k < m_tokens.size() ? m_tokens[m_pos + k] : end;
-  }
+  const Token& Cur() const { return AtEnd() ? m_end : m_tokens[m_pos]; }
+  const Token& PeekAt(size_t k) const { return m_pos + k < m_tokens.size() ? m_tokens[m_pos + k] : m_end; }
   SourceLoc Loc() const {
     if (!AtEnd()) return m_tokens[m_pos].loc;
     return m_tokens.empty() ? SourceLoc() : m_tokens.back().loc;
   }
-  bool Is(const char* s) const { return !AtEnd() && Cur().kind != TokenKind::STRING && Cur().sText == s; }
+  bool Is(const char* s) const {
+    if (AtEnd()) return false;
+    const Token& t = m_tokens[m_pos];
+    return t.sText[0] == s[0] && t.kind != TokenKind::STRING && t.sText == s;
+  }
   bool IsAt(size_t k, const char* s) const { return m_pos + k < m_tokens.size() && PeekAt(k).sText == s; }
   bool Accept(const char* s) {
     if (!Is(s)) return false;
@@ -109,13 +151,13 @@ class Parser {
   }
   // "vector" and "matrix" name types only before "<".
   bool IsTemplateTypeName(size_t k) const {
-    const std::string& s = PeekAt(k).sText;
+    const Spelling& s = PeekAt(k).sText;
     return (s == "vector" || s == "matrix") && IsAt(k + 1, "<");
   }
 
   bool ExpectIdentifier(std::string& sOut, const char* what) {
-    bool bName = !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !BuiltinTypes().count(Cur().sText) &&
-                 (!Keywords().count(Cur().sText) || ((Is("vector") || Is("matrix")) && !IsTemplateTypeName(0)));
+    bool bName = !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !WordAt(0, BUILTIN_TYPE) &&
+                 (!WordAt(0, KEYWORD) || ((Is("vector") || Is("matrix")) && !IsTemplateTypeName(0)));
     if (bName) {
       sOut = Cur().sText;
       ++m_pos;
@@ -138,13 +180,13 @@ class Parser {
   bool IsTypeStart(size_t k = 0) const {
     const Token& t = PeekAt(k);
     if (t.kind != TokenKind::IDENTIFIER) return false;
-    return BuiltinTypes().count(t.sText) || m_typeNames.count(t.sText) || t.sText == "struct" || IsTemplateTypeName(k);
+    return WordAt(k, BUILTIN_TYPE) || IsTypeName(t.sText) || t.sText == "struct" || IsTemplateTypeName(k);
   }
 
   // How many tokens the type at k spans; 0 when none starts there.
   size_t TypeLength(size_t k) const {
     if (!IsTypeStart(k)) return 0;
-    const std::string& s = PeekAt(k).sText;
+    const Spelling& s = PeekAt(k).sText;
     if (s == "struct") return 2;
     if ((s == "vector" || s == "matrix") && IsAt(k + 1, "<")) {
       size_t j = k + 2;
@@ -170,20 +212,16 @@ class Parser {
 
   // "vec3 v": a name where a type belongs, before the declared name.
   bool IsUnknownTypeName() const {
-    return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !Keywords().count(Cur().sText) && !IsTypeStart() &&
-           PeekAt(1).kind == TokenKind::IDENTIFIER && !Keywords().count(PeekAt(1).sText);
+    return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && !WordAt(0, KEYWORD) && !IsTypeStart() &&
+           PeekAt(1).kind == TokenKind::IDENTIFIER && !WordAt(1, KEYWORD);
   }
 
-  bool IsQualifier() const {
-    static const std::set<std::string> q = {"uniform", "static", "const",   "in",     "out",
-                                            "inout",   "extern", "varying", "packed", "inline"};
-    return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && q.count(Cur().sText);
-  }
+  bool IsQualifier() const { return !AtEnd() && Cur().kind == TokenKind::IDENTIFIER && WordAt(0, QUALIFIER); }
 
   Qualifiers ParseQualifiers() {
     Qualifiers q;
     while (IsQualifier()) {
-      const std::string& s = Cur().sText;
+      const Spelling& s = Cur().sText;
       if (s == "uniform")
         q.bUniform = true;
       else if (s == "static")
@@ -204,7 +242,7 @@ class Parser {
   }
 
   bool ParseBaseName(BaseType& base) {
-    const std::string& s = Cur().sText;
+    const Spelling& s = Cur().sText;
     auto it = BuiltinTypes().find(s);
     if (it == BuiltinTypes().end() || !it->second.IsScalar()) {
       Fail(Loc(), "expected a scalar type before " + Describe());
@@ -231,7 +269,7 @@ class Parser {
       Fail(loc, "expected a type before " + Describe());
       return Type::Error();
     }
-    std::string s = Cur().sText;
+    const Spelling& s = Cur().sText;
     Type t;
     if (s == "struct") {
       ++m_pos;
@@ -466,10 +504,18 @@ class Parser {
 
   // The names that scopes declare, undone at the scope's end.
   void SetType(const std::string& sName, const Type& t) {
+    m_typeShapes.set(Shape(sName));
     auto it = m_typeNames.find(sName);
     m_typeUndo.push_back({sName, it == m_typeNames.end() ? nullptr : std::make_unique<Type>(it->second)});
     m_typeNames[sName] = t;
   }
+  // A name's first character and length (modulo 32), for a table of which
+  // of them some type name ever had: most names tell by it that they are no
+  // type without being hashed.
+  static size_t Shape(const std::string& s) {
+    return s.empty() ? 0 : static_cast<unsigned char>(s[0]) * 32 + (s.size() & 31);
+  }
+  bool IsTypeName(const std::string& s) const { return m_typeShapes.test(Shape(s)) && m_typeNames.count(s); }
   // A declared name hides a type of that name for the rest of its scope.
   void HideType(const std::string& sName) {
     auto it = m_typeNames.find(sName);
@@ -707,8 +753,8 @@ class Parser {
       p.m_definedMark = definedMark;
     }
     template <class T>
-    static void Undo(std::map<std::string, T>& names, std::vector<std::pair<std::string, std::unique_ptr<T>>>& log,
-                     size_t mark) {
+    static void Undo(std::unordered_map<std::string, T>& names,
+                     std::vector<std::pair<std::string, std::unique_ptr<T>>>& log, size_t mark) {
       while (log.size() > mark) {
         auto& u = log.back();
         if (u.second)
@@ -875,6 +921,7 @@ class Parser {
     while (!m_bFailed && Is(",")) {
       auto c = MakeExpr(ExprKind::COMMA, Loc(), ",");
       ++m_pos;
+      c->operands.reserve(2);
       c->operands.push_back(std::move(e));
       c->operands.push_back(ParseAssignment());
       e = std::move(c);
@@ -899,10 +946,10 @@ class Parser {
     DepthGuard guard(*this);
     if (m_bFailed) return ErrorExpr();
     std::unique_ptr<Expr> lhs = ParseConditional();
-    static const std::set<std::string> ops = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="};
-    if (!m_bFailed && !AtEnd() && Cur().kind == TokenKind::PUNCT && ops.count(Cur().sText)) {
+    if (!m_bFailed && !AtEnd() && Cur().kind == TokenKind::PUNCT && IsAssignmentOperator(Cur().sText)) {
       auto a = MakeExpr(ExprKind::ASSIGN, Loc(), Cur().sText);
       ++m_pos;
+      a->operands.reserve(2);
       a->operands.push_back(std::move(lhs));
       a->operands.push_back(ParseAssignment());
       return a;
@@ -916,6 +963,7 @@ class Parser {
     if (!m_bFailed && Is("?")) {
       auto e = MakeExpr(ExprKind::CONDITIONAL, Loc(), "?");
       ++m_pos;
+      e->operands.reserve(3);
       e->operands.push_back(std::move(c));
       e->operands.push_back(ParseAssignment());
       Expect(":");
@@ -927,11 +975,24 @@ class Parser {
 
   static int Precedence(const Token& t) {
     if (t.kind != TokenKind::PUNCT) return -1;
-    static const std::map<std::string, int> table = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6},
-                                                     {"!=", 6}, {"<", 7},  {">", 7}, {"<=", 7}, {">=", 7}, {"<<", 8},
-                                                     {">>", 8}, {"+", 9},  {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
-    auto it = table.find(t.sText);
-    return it == table.end() ? -1 : it->second;
+    const std::string& s = t.sText;
+    char c = s[0], d = s.size() > 1 ? s[1] : '\0';
+    if (s.size() > 2) return -1;
+    switch (c) {
+      case '|': return d == '|' ? 1 : d == '\0' ? 3 : -1;
+      case '&': return d == '&' ? 2 : d == '\0' ? 5 : -1;
+      case '^': return d == '\0' ? 4 : -1;
+      case '=': return d == '=' ? 6 : -1;
+      case '!': return d == '=' ? 6 : -1;
+      case '<': return d == '\0' || d == '=' ? 7 : d == '<' ? 8 : -1;
+      case '>': return d == '\0' || d == '=' ? 7 : d == '>' ? 8 : -1;
+      case '+':
+      case '-': return d == '\0' ? 9 : -1;
+      case '*':
+      case '/':
+      case '%': return d == '\0' ? 10 : -1;
+      default: return -1;
+    }
   }
 
   std::unique_ptr<Expr> ParseBinary(int iMinPrec) {
@@ -942,6 +1003,7 @@ class Parser {
       if (prec < iMinPrec) break;
       auto b = MakeExpr(ExprKind::BINARY, Loc(), Cur().sText);
       ++m_pos;
+      b->operands.reserve(2);
       b->operands.push_back(std::move(lhs));
       b->operands.push_back(ParseBinary(prec + 1));
       lhs = std::move(b);
@@ -978,6 +1040,7 @@ class Parser {
       SourceLoc loc = Loc();
       if (Accept("[")) {
         auto ix = MakeExpr(ExprKind::INDEX, loc);
+        ix->operands.reserve(2);
         ix->operands.push_back(std::move(e));
         ix->operands.push_back(ParseExpression());
         Expect("]");
@@ -1008,6 +1071,7 @@ class Parser {
   void ParseArguments(Expr& call) {
     Expect("(");
     if (!Is(")")) {
+      call.operands.reserve(4);  // most calls and constructors take at most four
       do {
         call.operands.push_back(ParseAssignment());
       } while (!m_bFailed && Accept(","));
@@ -1017,7 +1081,7 @@ class Parser {
 
   std::unique_ptr<Expr> ParseNumber() {
     SourceLoc loc = Loc();
-    std::string s = Cur().sText;
+    Spelling s = Cur().sText;
     ++m_pos;
     bool bHex = s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
     bool bFloat = !bHex && (s.find('.') != std::string::npos || s.find_first_of("eE") != std::string::npos);
@@ -1091,7 +1155,7 @@ class Parser {
         ParseArguments(*e);
         return e;
       }
-      if (Keywords().count(t.sText) && t.sText != "vector" && t.sText != "matrix") {
+      if (WordAt(0, KEYWORD) && t.sText != "vector" && t.sText != "matrix") {
         Fail(loc, "unexpected \"" + t.sText + "\"");
         return ErrorExpr();
       }
@@ -1114,6 +1178,8 @@ class Parser {
   }
 
   const std::vector<Token>& m_tokens;
+  mutable std::vector<uint8_t> m_words;  // per token: WORD_SEEN and the classes it belongs to
+  const Token m_end;                     // what the cursor reads past the last token
   Diagnostics& m_diags;
   ParseLimits m_limits;
   TranslationUnit* m_unit = nullptr;
@@ -1121,8 +1187,9 @@ class Parser {
   int m_depth = 0;
   int m_iOrder = 0;
   bool m_bFailed = false;
-  std::map<std::string, Type> m_typeNames;
-  std::map<std::string, int64_t> m_constInts;
+  std::unordered_map<std::string, Type> m_typeNames;
+  std::bitset<256 * 32> m_typeShapes;  // set for the shapes of the names SetType gave
+  std::unordered_map<std::string, int64_t> m_constInts;
   // What the names were before the scopes changed them; null for none.
   std::vector<std::pair<std::string, std::unique_ptr<Type>>> m_typeUndo;
   std::vector<std::pair<std::string, std::unique_ptr<int64_t>>> m_constUndo;

@@ -1,17 +1,46 @@
 #include "preprocessor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 namespace cg {
 
 bool DiskReader::Read(const std::string& sPath, std::string& sText) {
+  // Regular files in one read; anything else through the stream, which
+  // decides what such a file holds.
+  int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      bool bOk = static_cast<uint64_t>(st.st_size) <= MAX_SOURCE_BYTES;
+      if (bOk) {
+        sText.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < sText.size()) {
+          ssize_t r = read(fd, &sText[done], sText.size() - done);
+          if (r < 0 && errno == EINTR) continue;
+          if (r <= 0) break;
+          done += static_cast<size_t>(r);
+        }
+        bOk = done == sText.size();
+      }
+      close(fd);
+      return bOk;
+    }
+    close(fd);
+  }
   std::ifstream in(sPath, std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
@@ -32,7 +61,7 @@ using HideSet = std::shared_ptr<const std::vector<std::string>>;
 bool InHideSet(const HideSet& hs, const std::string& s) { return hs && std::binary_search(hs->begin(), hs->end(), s); }
 
 HideSet Union(const HideSet& a, const HideSet& b) {
-  if (!a) return b;
+  if (!a || a == b) return b;
   if (!b) return a;
   auto out = std::make_shared<std::vector<std::string>>();
   std::set_union(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
@@ -44,11 +73,6 @@ HideSet Intersect(const HideSet& a, const HideSet& b) {
   auto out = std::make_shared<std::vector<std::string>>();
   std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
   return out->empty() ? nullptr : HideSet(out);
-}
-
-HideSet Add(const HideSet& a, const std::string& s) {
-  auto one = std::make_shared<std::vector<std::string>>(1, s);
-  return Union(a, one);
 }
 
 struct PpToken {
@@ -63,6 +87,12 @@ struct Macro {
   bool bVariadic = false;
   std::vector<std::string> params;
   std::vector<Token> body;
+  // Worked out at the first expansion, for every later one; most macros of
+  // a header are never expanded.
+  mutable bool bPrepared = false;
+  mutable std::vector<int> bodyParams;  // function-like: per body token, the parameter it names, or -1
+  mutable bool bPastes = false;         // the body has a ##
+  mutable HideSet self;                 // the hide set of the macro's name alone
 };
 
 struct Conditional {
@@ -73,13 +103,61 @@ struct Conditional {
   SourceLoc loc;
 };
 
+// The token lists of files keep their memory for the thread's next
+// compilation: a list is as long as its file, and fresh memory of that size
+// comes from the system page by page each time.
+class TokenBuffers {
+ public:
+  static std::vector<Token> Take() {
+    std::vector<std::vector<Token>>& free = Free();
+    if (free.empty()) return {};
+    std::vector<Token> v = std::move(free.back());
+    free.pop_back();
+    return v;
+  }
+  static void Give(std::vector<Token>&& v) {
+    if (v.capacity() == 0 || v.capacity() > MAX_KEPT_TOKENS) return;
+    std::vector<std::vector<Token>>& free = Free();
+    if (free.size() >= MAX_KEPT_LISTS) return;
+    v.clear();
+    free.push_back(std::move(v));
+  }
+
+ private:
+  static constexpr size_t MAX_KEPT_LISTS = 8;
+  static constexpr size_t MAX_KEPT_TOKENS = 1u << 16;
+  static std::vector<std::vector<Token>>& Free() {
+    static thread_local std::vector<std::vector<Token>> free;
+    return free;
+  }
+};
+
 struct OpenFile {
+  OpenFile() : tokens(TokenBuffers::Take()) {}
+  OpenFile(OpenFile&&) = default;
+  OpenFile& operator=(OpenFile&&) = default;
+  ~OpenFile() { TokenBuffers::Give(std::move(tokens)); }
+
   std::vector<Token> tokens;
   size_t pos = 0;
   std::string sPath;
   int iFile = 0;
   int iLineDelta = 0;  // #line
   std::vector<Conditional> conds;
+};
+
+// The end of the expansion of the files: the tokens of the output, with what
+// only the expansion needs dropped.
+struct TokenSink {
+  std::vector<Token>& tokens;
+  void push_back(PpToken&& t) {
+    t.tok.bNoExpand = false;
+    tokens.push_back(std::move(t.tok));
+  }
+  void push_back(const PpToken& t) {
+    tokens.push_back(t.tok);
+    tokens.back().bNoExpand = false;
+  }
 };
 
 // Where an expansion reads its tokens: the files, or a macro argument.
@@ -91,24 +169,42 @@ class TokenSource {
   virtual void PushFront(std::vector<PpToken>& tokens) = 0;
 };
 
-class ListSource : public TokenSource {
+// Tokens waiting to be read, the next one last, so that taking one and
+// pushing an expansion back in front are both at the vector's end.
+class TokenStack {
  public:
-  explicit ListSource(std::vector<PpToken> tokens) : m_queue(tokens.begin(), tokens.end()) {}
-  bool Next(PpToken& t) override {
-    if (m_queue.empty()) return false;
-    t = std::move(m_queue.front());
-    m_queue.pop_front();
-    return true;
+  bool Empty() const { return m_tokens.empty(); }
+  PpToken& Top() { return m_tokens.back(); }
+  void Pop(PpToken& t) {
+    t = std::move(m_tokens.back());
+    m_tokens.pop_back();
   }
-  bool PeekIsLParen() override {
-    return !m_queue.empty() && m_queue.front().tok.kind == TokenKind::PUNCT && m_queue.front().tok.sText == "(";
-  }
-  void PushFront(std::vector<PpToken>& tokens) override {
-    m_queue.insert(m_queue.begin(), tokens.begin(), tokens.end());
+  void Push(PpToken&& t) { m_tokens.push_back(std::move(t)); }
+  void Assign(const std::vector<PpToken>& tokens) { m_tokens.assign(tokens.rbegin(), tokens.rend()); }
+  // Puts the tokens in front of the waiting ones, in their order.
+  void PushFront(std::vector<PpToken>& tokens) {
+    m_tokens.insert(m_tokens.end(), std::make_move_iterator(tokens.rbegin()), std::make_move_iterator(tokens.rend()));
   }
 
  private:
-  std::deque<PpToken> m_queue;
+  std::vector<PpToken> m_tokens;
+};
+
+class ListSource : public TokenSource {
+ public:
+  explicit ListSource(const std::vector<PpToken>& tokens) { m_queue.Assign(tokens); }
+  bool Next(PpToken& t) override {
+    if (m_queue.Empty()) return false;
+    m_queue.Pop(t);
+    return true;
+  }
+  bool PeekIsLParen() override {
+    return !m_queue.Empty() && m_queue.Top().tok.kind == TokenKind::PUNCT && m_queue.Top().tok.sText == "(";
+  }
+  void PushFront(std::vector<PpToken>& tokens) override { m_queue.PushFront(tokens); }
+
+ private:
+  TokenStack m_queue;
 };
 
 std::string Dirname(const std::string& sPath) {
@@ -142,16 +238,16 @@ class Preprocessor : public TokenSource {
         Fail(SourceLoc(), "bad value of the definition of " + d.first);
         return false;
       }
-      m_macros[d.first] = std::move(m);
+      DefineMacro(d.first, std::move(m));
     }
     if (!OpenInclude(sMainPath, SourceLoc(), true)) return false;
-    std::vector<PpToken> expanded;
-    if (!Expand(*this, expanded, 0)) return false;
-    if (m_bFailed) return false;
-    out.reserve(expanded.size());
-    for (PpToken& t : expanded) {
-      t.tok.bNoExpand = false;
-      out.push_back(std::move(t.tok));
+    // The expansion goes straight into the output, as plain tokens.
+    size_t nBefore = out.size();
+    out.reserve(nBefore + m_nProduced);
+    TokenSink sink{out};
+    if (!Expand(*this, sink, 0) || m_bFailed) {
+      out.resize(nBefore);
+      return false;
     }
     return true;
   }
@@ -159,25 +255,22 @@ class Preprocessor : public TokenSource {
   // TokenSource over the files: tokens pushed back by expansions first.
   bool Next(PpToken& t) override {
     if (m_bFailed) return false;
-    if (!m_pending.empty()) {
-      t = std::move(m_pending.front());
-      m_pending.pop_front();
+    if (!m_pending.Empty()) {
+      m_pending.Pop(t);
       return true;
     }
     return FetchFromFile(t);
   }
   bool PeekIsLParen() override {
-    if (m_pending.empty()) {
+    if (m_pending.Empty()) {
       PpToken t;
       if (!FetchFromFile(t)) return false;
-      m_pending.push_back(std::move(t));
+      m_pending.Push(std::move(t));
     }
-    const Token& f = m_pending.front().tok;
+    const Token& f = m_pending.Top().tok;
     return f.kind == TokenKind::PUNCT && f.sText == "(";
   }
-  void PushFront(std::vector<PpToken>& tokens) override {
-    m_pending.insert(m_pending.begin(), tokens.begin(), tokens.end());
-  }
+  void PushFront(std::vector<PpToken>& tokens) override { m_pending.PushFront(tokens); }
 
  private:
   void Fail(SourceLoc loc, const std::string& sMessage) {
@@ -244,22 +337,31 @@ class Preprocessor : public TokenSource {
       }
       const Token& tok = f.tokens[f.pos];
       if (tok.bLineStart && tok.kind == TokenKind::PUNCT && tok.sText == "#") {
-        size_t end = f.pos + 1;
+        size_t first = f.pos + 1, end = first;
         while (end < f.tokens.size() && !f.tokens[end].bLineStart) ++end;
-        std::vector<Token> line(f.tokens.begin() + f.pos + 1, f.tokens.begin() + end);
-        SourceLoc loc = Locate(f, tok.loc);
-        for (Token& l : line) l.loc = Locate(f, l.loc);
         f.pos = end;
-        Directive(line, loc);
+        if (first == end) continue;  // the null directive
+        // A group that is skipped only looks at the conditional directives.
+        if (!Active() && !IsConditional(f.tokens[first].sText)) continue;
+        SourceLoc loc = Locate(f, tok.loc);
+        Spelling sName = std::move(f.tokens[first].sText);
+        m_line.clear();
+        for (size_t k = first + 1; k < end; ++k) {
+          m_line.push_back(std::move(f.tokens[k]));
+          m_line.back().loc = Locate(f, m_line.back().loc);
+        }
+        Directive(sName, m_line, loc);
         continue;
       }
       if (!Active()) {
         ++f.pos;
         continue;
       }
-      t = PpToken();
-      t.tok = tok;
-      t.tok.loc = Locate(f, tok.loc);
+      // Each token of a file is read once: it moves on.
+      t.hs = nullptr;
+      t.bPasteOp = t.bPlacemarker = false;
+      t.tok = std::move(f.tokens[f.pos]);
+      t.tok.loc = Locate(f, t.tok.loc);
       m_lastLoc = t.tok.loc;
       ++f.pos;
       return true;
@@ -267,16 +369,38 @@ class Preprocessor : public TokenSource {
     return false;
   }
 
+  // The files' next token straight into the output when nothing is waiting
+  // before it and it is neither a directive nor a macro's name: most tokens
+  // are so, and pass without the hide set that expansions need.
+  bool TakePlain(std::vector<Token>& out) {
+    if (!m_pending.Empty() || m_open.empty()) return false;
+    OpenFile& f = m_open.back();
+    if (f.pos >= f.tokens.size() || !Active()) return false;
+    Token& tok = f.tokens[f.pos];
+    if (tok.bLineStart && tok.kind == TokenKind::PUNCT && tok.sText == "#") return false;
+    if (tok.kind == TokenKind::IDENTIFIER && (FindMacro(tok.sText) || IsBuiltin(tok.sText))) return false;
+    out.push_back(std::move(tok));
+    Token& t = out.back();
+    t.loc = Locate(f, t.loc);
+    t.bNoExpand = false;
+    m_lastLoc = t.loc;
+    ++f.pos;
+    Count(1);  // a failure ends the expansion's loop
+    return true;
+  }
+
   static SourceLoc Locate(const OpenFile& f, SourceLoc loc) {
     loc.iLine += f.iLineDelta;
     return loc;
   }
 
-  void Directive(std::vector<Token>& line, SourceLoc loc) {
-    if (line.empty()) return;  // the null directive
-    const std::string& sName = line[0].sText;
+  static bool IsConditional(const Spelling& s) {
+    return s == "if" || s == "ifdef" || s == "ifndef" || s == "elif" || s == "else" || s == "endif";
+  }
+
+  // A directive's name and the tokens after it on its line.
+  void Directive(const Spelling& sName, std::vector<Token>& args, SourceLoc loc) {
     OpenFile& f = m_open.back();
-    std::vector<Token> args(line.begin() + 1, line.end());
     if (sName == "if" || sName == "ifdef" || sName == "ifndef") {
       if (static_cast<int>(f.conds.size()) >= m_limits.iMaxIfDepth) {
         Fail(loc, "conditional directives nested too deeply");
@@ -294,7 +418,7 @@ class Preprocessor : public TokenSource {
             Fail(loc, "#" + sName + " needs a macro name");
             return;
           }
-          bTrue = m_macros.count(args[0].sText) != 0 || IsBuiltin(args[0].sText);
+          bTrue = FindMacro(args[0].sText) != nullptr || IsBuiltin(args[0].sText);
           if (sName == "ifndef") bTrue = !bTrue;
         }
       }
@@ -340,9 +464,9 @@ class Preprocessor : public TokenSource {
         Fail(loc, "#undef needs a macro name");
         return;
       }
-      m_macros.erase(args[0].sText);
+      UndefineMacro(args[0].sText);
     } else if (sName == "include") {
-      Include(args, loc);
+      Include(std::move(args), loc);
     } else if (sName == "error") {
       Fail(loc, "#error" + (args.empty() ? std::string() : " " + Spell(args)));
     } else if (sName == "warning") {
@@ -350,20 +474,36 @@ class Preprocessor : public TokenSource {
     } else if (sName == "pragma") {
       if (!args.empty() && args[0].sText == "once") m_onceFiles.insert(f.sPath);
     } else if (sName == "line") {
-      LineDirective(args, loc);
+      LineDirective(std::move(args), loc);
     } else {
       Fail(loc, "unknown preprocessor directive #" + sName);
     }
   }
 
-  static bool IsBuiltin(const std::string& s) { return s == "__LINE__" || s == "__FILE__"; }
+  static size_t Shape(const std::string& s) { return static_cast<unsigned char>(s[0]) * 32 + (s.size() & 31); }
 
-  void Define(const std::vector<Token>& args, SourceLoc loc) {
+  const Macro* FindMacro(const std::string& s) const {
+    if (s.empty() || m_macroShapes[Shape(s)] == 0) return nullptr;
+    auto it = m_macros.find(s);
+    return it == m_macros.end() ? nullptr : &it->second;
+  }
+  void DefineMacro(const std::string& sName, Macro&& m) {
+    if (m_macros.insert_or_assign(sName, std::move(m)).second) ++m_macroShapes[Shape(sName)];
+  }
+  void UndefineMacro(const std::string& sName) {
+    if (m_macros.erase(sName)) --m_macroShapes[Shape(sName)];
+  }
+
+  static bool IsBuiltin(const std::string& s) {
+    return s.size() == 8 && s[0] == '_' && (s == "__LINE__" || s == "__FILE__");
+  }
+
+  void Define(std::vector<Token>& args, SourceLoc loc) {
     if (args.empty() || args[0].kind != TokenKind::IDENTIFIER) {
       Fail(loc, "#define needs a macro name");
       return;
     }
-    const std::string& sName = args[0].sText;
+    const Spelling& sName = args[0].sText;
     if (sName == "defined" || IsBuiltin(sName)) {
       Fail(loc, "\"" + sName + "\" cannot be defined as a macro");
       return;
@@ -408,7 +548,7 @@ class Preprocessor : public TokenSource {
         return;
       }
     }
-    m.body.assign(args.begin() + i, args.end());
+    m.body.assign(std::make_move_iterator(args.begin() + i), std::make_move_iterator(args.end()));
     if (!m.body.empty() && (m.body.front().sText == "##" || m.body.back().sText == "##")) {
       Fail(loc, "\"##\" cannot stand at either end of the body of macro " + sName);
       return;
@@ -423,7 +563,7 @@ class Preprocessor : public TokenSource {
         }
       }
     }
-    m_macros[sName] = std::move(m);
+    DefineMacro(sName, std::move(m));
   }
 
   void Include(std::vector<Token> args, SourceLoc loc) {
@@ -506,7 +646,7 @@ class Preprocessor : public TokenSource {
         }
         Token t = line[i];
         t.kind = TokenKind::NUMBER;
-        t.sText = m_macros.count(line[j].sText) || IsBuiltin(line[j].sText) ? "1" : "0";
+        t.sText = FindMacro(line[j].sText) || IsBuiltin(line[j].sText) ? "1" : "0";
         pre.push_back(t);
         i = bParen ? j + 1 : j;
       } else {
@@ -715,17 +855,23 @@ class Preprocessor : public TokenSource {
     return -1;
   }
 
-  bool Expand(TokenSource& src, std::vector<PpToken>& out, int iDepth) {
+  // Out: a vector of PpToken, or a TokenSink.
+  template <class Out>
+  bool Expand(TokenSource& src, Out& out, int iDepth) {
     if (iDepth > m_limits.iMaxExpansionDepth) {
       Fail(m_lastLoc, "macro expansion nested too deeply");
       return false;
     }
     PpToken t;
-    while (!m_bFailed && src.Next(t)) {
+    while (!m_bFailed) {
+      if constexpr (std::is_same_v<Out, TokenSink>) {
+        if (&src == this && TakePlain(out.tokens)) continue;
+      }
+      if (!src.Next(t)) break;
       if (t.tok.kind == TokenKind::IDENTIFIER && !t.tok.bNoExpand) {
-        auto it = m_macros.find(t.tok.sText);
+        const Macro* pMacro = FindMacro(t.tok.sText);
         bool bBuiltin = IsBuiltin(t.tok.sText);
-        if ((it != m_macros.end() || bBuiltin) && !InHideSet(t.hs, t.tok.sText)) {
+        if ((pMacro || bBuiltin) && !InHideSet(t.hs, t.tok.sText)) {
           if (bBuiltin) {
             PpToken r = t;
             if (t.tok.sText == "__LINE__") {
@@ -738,10 +884,10 @@ class Preprocessor : public TokenSource {
             out.push_back(r);
             continue;
           }
-          int r = ExpandMacro(src, t, it->second, iDepth);
+          int r = ExpandMacro(src, t, *pMacro, iDepth);
           if (r < 0) return false;
           if (r > 0) continue;
-        } else if (it != m_macros.end()) {
+        } else if (pMacro) {
           t.tok.bNoExpand = true;
         }
       }
@@ -753,11 +899,24 @@ class Preprocessor : public TokenSource {
 
   // 1: expanded and pushed back onto src; 0: a function-like macro's name
   // without arguments; -1: failed.
+  static void Prepare(const Macro& m, const std::string& sName) {
+    if (m.bPrepared) return;
+    m.bPrepared = true;
+    if (m.bFunction) m.bodyParams.assign(m.body.size(), -1);
+    for (size_t i = 0; i < m.body.size(); ++i) {
+      const Token& b = m.body[i];
+      if (m.bFunction) m.bodyParams[i] = ParamIndex(m, b);
+      if (b.kind == TokenKind::PUNCT && b.sText == "##") m.bPastes = true;
+    }
+    m.self = std::make_shared<std::vector<std::string>>(1, sName);
+  }
+
   int ExpandMacro(TokenSource& src, const PpToken& name, const Macro& macro, int iDepth) {
+    Prepare(macro, name.tok.sText);
     m_lastLoc = name.tok.loc;
     std::vector<PpToken> result;
     if (!macro.bFunction) {
-      if (!Substitute(macro, {}, Add(name.hs, name.tok.sText), name.tok, result, iDepth)) return -1;
+      if (!Substitute(macro, {}, Union(name.hs, macro.self), name.tok, result, iDepth)) return -1;
       src.PushFront(result);
       return 1;
     }
@@ -799,7 +958,7 @@ class Preprocessor : public TokenSource {
                              (macro.params.size() == 1 ? "" : "s") + ", not " + std::to_string(args.size()));
       return -1;
     }
-    HideSet hs = Add(Intersect(name.hs, rparenHs), name.tok.sText);
+    HideSet hs = Union(Intersect(name.hs, rparenHs), macro.self);
     if (!Substitute(macro, args, hs, name.tok, result, iDepth)) return -1;
     src.PushFront(result);
     return 1;
@@ -848,13 +1007,17 @@ class Preprocessor : public TokenSource {
   bool Substitute(const Macro& macro, const std::vector<std::vector<PpToken>>& args, const HideSet& hs, const Token& at,
                   std::vector<PpToken>& out, int iDepth) {
     const std::vector<Token>& body = macro.body;
-    std::vector<PpToken> pieces;
+    // Without ## the pieces are the result; with it they are pasted first.
+    std::vector<PpToken> piecesToPaste;
+    std::vector<PpToken>& pieces = macro.bPastes ? piecesToPaste : out;
+    size_t nOutBefore = out.size();
     for (size_t i = 0; i < body.size(); ++i) {
       const Token& b = body[i];
-      bool bNextPaste = i + 1 < body.size() && body[i + 1].kind == TokenKind::PUNCT && body[i + 1].sText == "##";
-      bool bPrevPaste = i > 0 && body[i - 1].kind == TokenKind::PUNCT && body[i - 1].sText == "##";
+      bool bNextPaste =
+          macro.bPastes && i + 1 < body.size() && body[i + 1].kind == TokenKind::PUNCT && body[i + 1].sText == "##";
+      bool bPrevPaste = macro.bPastes && i > 0 && body[i - 1].kind == TokenKind::PUNCT && body[i - 1].sText == "##";
       if (macro.bFunction && b.kind == TokenKind::PUNCT && b.sText == "#") {
-        int p = ParamIndex(macro, body[i + 1]);
+        int p = macro.bodyParams[i + 1];
         PpToken s;
         s.tok = b;
         s.tok.kind = TokenKind::STRING;
@@ -870,7 +1033,7 @@ class Preprocessor : public TokenSource {
         pieces.push_back(op);
         continue;
       }
-      int p = macro.bFunction ? ParamIndex(macro, b) : -1;
+      int p = macro.bFunction ? macro.bodyParams[i] : -1;
       if (p >= 0) {
         const std::vector<PpToken>& arg = args[p];
         std::vector<PpToken> value;
@@ -887,9 +1050,8 @@ class Preprocessor : public TokenSource {
           pieces.push_back(pm);
         } else {
           for (size_t k = 0; k < value.size(); ++k) {
-            PpToken v = value[k];
-            if (k == 0) v.tok.bSpaceBefore = b.bSpaceBefore;
-            pieces.push_back(std::move(v));
+            if (k == 0) value[k].tok.bSpaceBefore = b.bSpaceBefore;
+            pieces.push_back(std::move(value[k]));
           }
         }
         if (!Count(value.size())) return false;
@@ -899,6 +1061,16 @@ class Preprocessor : public TokenSource {
       t.tok = b;
       pieces.push_back(t);
       if (!Count(1)) return false;
+    }
+    if (!macro.bPastes) {
+      for (size_t i = nOutBefore; i < out.size(); ++i) {
+        PpToken& t = out[i];
+        t.hs = Union(t.hs, hs);
+        t.tok.loc = at.loc;
+        t.tok.bLineStart = false;
+        if (i == 0) t.tok.bSpaceBefore = at.bSpaceBefore;
+      }
+      return true;
     }
     // The ## operators, left to right.
     std::vector<PpToken> pasted;
@@ -927,8 +1099,12 @@ class Preprocessor : public TokenSource {
   Diagnostics& m_diags;
   PreprocessLimits m_limits;
   std::unordered_map<std::string, Macro> m_macros;
+  // How many macros have a name of each first character and length (modulo
+  // 32): most identifiers are no macro, and this tells without hashing them.
+  std::vector<uint32_t> m_macroShapes = std::vector<uint32_t>(256 * 32);
   std::vector<OpenFile> m_open;
-  std::deque<PpToken> m_pending;
+  TokenStack m_pending;
+  std::vector<Token> m_line;  // the directive being carried out: its tokens after the name
   std::set<std::string> m_onceFiles;
   int m_nIncludes = 0;
   size_t m_nProduced = 0;
@@ -943,6 +1119,9 @@ class Preprocessor : public TokenSource {
 };
 
 }  // namespace
+
+std::vector<Token> TakeTokenList() { return TokenBuffers::Take(); }
+void GiveTokenList(std::vector<Token>&& tokens) { TokenBuffers::Give(std::move(tokens)); }
 
 bool Preprocess(const std::string& sMainPath, SourceReader& reader,
                 const std::vector<std::pair<std::string, std::string>>& defines, FileTable& files, Diagnostics& diags,

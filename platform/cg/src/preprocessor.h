@@ -35,6 +35,12 @@ struct PreprocessLimits {
   int iMaxIfDepth = 256;         // nesting of conditionals
 };
 
+// A token list for the output of Preprocess, with the memory that one of an
+// earlier compilation of the thread left, and its return when the list is
+// done with.
+std::vector<Token> TakeTokenList();
+void GiveTokenList(std::vector<Token>&& tokens);
+
 // Preprocesses the file sMainPath and what it includes. defines holds
 // (name, value) pairs defined before the first line. The files read are added
 // to files; every token of the output carries its file and line. Returns false
