@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "cg_manifest.h"
 #include "cg_runtime.h"
 
 namespace {
@@ -74,33 +75,16 @@ const DemoProgram DEMO_PROGRAMS[] = {
     {"data/cg/fp_shadow.cg", "fp_shadow", CG_PROFILE_ARBFP1},
 };
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts(1);
-  for (char c : s) {
-    if (c == sep)
-      parts.emplace_back();
-    else
-      parts.back() += c;
-  }
-  return parts;
-}
-
-bool ReadManifest(const std::string& sFolder, const std::string& sPath, std::vector<Program>& out) {
-  std::ifstream in(sPath);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f = Split(line, '\t');
-    if (f.size() < 3) continue;
+bool ReadPrograms(const std::string& sFolder, const std::string& sPath, std::vector<Program>& out) {
+  std::vector<ManifestEntry> entries;
+  if (!ReadManifest(sPath, entries)) return false;
+  for (const ManifestEntry& e : entries) {
     Program p;
-    p.sFile = sFolder + "/" + f[0];
-    p.sEntry = f[1];
-    p.bVertex = f[2] == "vertex";
+    p.sFile = sFolder + "/" + e.sFile;
+    p.sEntry = e.sEntry;
+    p.bVertex = e.sStage == "vertex";
     p.profile = p.bVertex ? CG_PROFILE_ARBVP1 : CG_PROFILE_ARBFP1;
-    if (f.size() > 4)
-      for (const std::string& a : Split(f[4], ' '))
-        if (!a.empty()) p.defines.push_back(a);
+    p.defines = e.args;
     out.push_back(p);
   }
   return true;
@@ -278,7 +262,7 @@ int main(int argc, char** argv) {
       p.bVertex = d.profile == CG_PROFILE_ARBVP1;
       programs.push_back(p);
     }
-  } else if (!ReadManifest(positional[0], positional[1], programs)) {
+  } else if (!ReadPrograms(positional[0], positional[1], programs)) {
     std::fprintf(stderr, "cannot read %s\n", positional[1].c_str());
     return 2;
   }

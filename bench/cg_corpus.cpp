@@ -4,10 +4,7 @@
 //
 //   cg_corpus FOLDER MANIFEST [RESULTS]
 //
-// The manifest has one program stage a line, tab-separated: the file
-// (relative to FOLDER), its entry function, "vertex" or "fragment", the
-// repository it came from, and compiler arguments separated by spaces
-// (may be empty). Lines starting with '#' are comments. RESULTS, when given,
+// The manifest's format is that of cg_manifest.h. RESULTS, when given,
 // gets one line per entry: OK, or FAIL with the first error of the listing.
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -23,50 +20,12 @@
 #include <vector>
 
 #include "cg_gl.h"
+#include "cg_manifest.h"
 #include "cg_runtime.h"
 
 namespace {
 
-struct Entry {
-  std::string sFile, sEntry, sStage, sRepository;
-  std::vector<std::string> args;
-};
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : s) {
-    if (c == sep) {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  parts.push_back(cur);
-  return parts;
-}
-
-bool ReadManifest(const std::string& sPath, std::vector<Entry>& out) {
-  std::ifstream in(sPath);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f = Split(line, '\t');
-    if (f.size() < 3) continue;
-    Entry e;
-    e.sFile = f[0];
-    e.sEntry = f[1];
-    e.sStage = f[2];
-    e.sRepository = f.size() > 3 ? f[3] : "";
-    if (f.size() > 4)
-      for (const std::string& a : Split(f[4], ' '))
-        if (!a.empty()) e.args.push_back(a);
-    out.push_back(e);
-  }
-  return true;
-}
+using Entry = ManifestEntry;
 
 CGcontext g_context = nullptr;
 CGerror g_error = CG_NO_ERROR;

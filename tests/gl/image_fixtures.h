@@ -5,6 +5,7 @@
 #include <IL/il.h>
 #include <IL/ilu.h>
 #include <IL/ilut.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,15 @@
 namespace fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// What f() writes to standard output.
+template <typename F>
+std::string Stdout(F f) {
+  ::testing::internal::CaptureStdout();
+  f();
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
 
 // DevIL, ILU and ILUT with the OpenGL renderer, on the test's context.
 inline void InitImageLibrary() {

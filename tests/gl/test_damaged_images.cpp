@@ -70,13 +70,7 @@ Bytes ReadFile(const fs::path& path) {
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-template <typename F>
-std::string Stdout(F f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  std::fflush(stdout);
-  return ::testing::internal::GetCapturedStdout();
-}
+using fixtures::Stdout;
 
 // Loads the file as the program does; the picture's pixels as RGB, or
 // nothing when the loader fell back (after checking the fallback).

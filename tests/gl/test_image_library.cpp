@@ -19,13 +19,7 @@ using fixtures::Bytes;
 
 namespace {
 
-template <typename F>
-std::string Stdout(F f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  std::fflush(stdout);
-  return ::testing::internal::GetCapturedStdout();
-}
+using fixtures::Stdout;
 
 class ImageLibrary : public ::testing::Test {
  protected:

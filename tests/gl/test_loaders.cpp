@@ -52,13 +52,7 @@ Bytes Decoded(const std::string& path) {
   return out;
 }
 
-template <typename F>
-std::string Stdout(F f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  std::fflush(stdout);
-  return ::testing::internal::GetCapturedStdout();
-}
+using fixtures::Stdout;
 
 class LoaderTest : public ::testing::Test {
  protected:
