@@ -40,6 +40,7 @@
 
 #include "cg_manifest.h"
 #include "cg_runtime.h"
+#include "shader_files.h"
 
 namespace {
 
@@ -52,27 +53,6 @@ struct Program {
   std::vector<double> cgTimes, glslangTimes;
   bool bCgOk = false, bGlslangOk = false;
   std::string sGlslangLog;  // why glslang failed
-};
-
-// The shader manager's table: file, entry (null for the default), profile.
-struct DemoProgram {
-  const char* file;
-  const char* entry;
-  CGprofile profile;
-};
-const DemoProgram DEMO_PROGRAMS[] = {
-    {"data/cg/vp_charcoal.cg", "vp_varying", CG_PROFILE_ARBVP1},
-    {"data/cg/fp_charcoal.cg", "fp_texture", CG_PROFILE_ARBFP1},
-    {"data/cg/vp_skybox.cg", "vp_skybox", CG_PROFILE_ARBVP1},
-    {"data/cg/fp_skybox.cg", "fp_skybox", CG_PROFILE_ARBFP1},
-    {"data/cg/vp_brdf.cg", "vp_brdf", CG_PROFILE_ARBVP1},
-    {"data/cg/fp_brdf.cg", "fp_brdf", CG_PROFILE_ARBFP1},
-    {"data/cg/vp_mirror.cg", "vp_mirror", CG_PROFILE_ARBVP1},
-    {"data/cg/fp_mirror.cg", "fp_mirror", CG_PROFILE_ARBFP1},
-    {"data/cg/vp_parallax.cg", nullptr, CG_PROFILE_ARBVP1},
-    {"data/cg/fp_parallax_bump.cg", nullptr, CG_PROFILE_GLSLF},
-    {"data/cg/vp_shadow.cg", "vp_shadow", CG_PROFILE_ARBVP1},
-    {"data/cg/fp_shadow.cg", "fp_shadow", CG_PROFILE_ARBFP1},
 };
 
 bool ReadPrograms(const std::string& sFolder, const std::string& sPath, std::vector<Program>& out) {
@@ -254,12 +234,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot change to %s\n", HALVORIN_SOURCE_DIR);
       return 2;
     }
-    for (const DemoProgram& d : DEMO_PROGRAMS) {
+    for (const ShaderFile& f : kShaderFiles) {
       Program p;
-      p.sFile = d.file;
-      p.sEntry = d.entry ? d.entry : "";
-      p.profile = d.profile;
-      p.bVertex = d.profile == CG_PROFILE_ARBVP1;
+      p.sFile = f.szFile;
+      p.sEntry = f.szEntry ? f.szEntry : "";
+      p.bVertex = f.eProfile == SHADER_ARBVP1;
+      // The latest fragment profile of this runtime is GLSL's.
+      p.profile = p.bVertex ? CG_PROFILE_ARBVP1 : f.eProfile == SHADER_ARBFP1 ? CG_PROFILE_ARBFP1 : CG_PROFILE_GLSLF;
       programs.push_back(p);
     }
   } else if (!ReadPrograms(positional[0], positional[1], programs)) {

@@ -13,6 +13,7 @@
 #include "allocations.h"
 #include "compiler.h"
 #include "ms3d_ascii.h"
+#include "shader_files.h"
 #include "shadermanager.h"
 #include "shaders.h"
 #include "sylvar_main.h"
@@ -68,32 +69,13 @@ BENCHMARK(BM_CreateTwelveShaders)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The compiler's share of the start-up: the twelve programs from the disk to
 // GLSL text, without the driver.
 void BM_TranslateTwelveToGlsl(benchmark::State& state) {
-  struct Program {
-    const char* szFile;
-    const char* szEntry;
-    cg::Stage stage;
-  };
-  const Program programs[NUM_SHADERS] = {
-      {"data/cg/vp_charcoal.cg", "vp_varying", cg::Stage::VERTEX},
-      {"data/cg/fp_charcoal.cg", "fp_texture", cg::Stage::FRAGMENT},
-      {"data/cg/vp_skybox.cg", "vp_skybox", cg::Stage::VERTEX},
-      {"data/cg/fp_skybox.cg", "fp_skybox", cg::Stage::FRAGMENT},
-      {"data/cg/vp_brdf.cg", "vp_brdf", cg::Stage::VERTEX},
-      {"data/cg/fp_brdf.cg", "fp_brdf", cg::Stage::FRAGMENT},
-      {"data/cg/vp_mirror.cg", "vp_mirror", cg::Stage::VERTEX},
-      {"data/cg/fp_mirror.cg", "fp_mirror", cg::Stage::FRAGMENT},
-      {"data/cg/vp_parallax.cg", "main", cg::Stage::VERTEX},
-      {"data/cg/fp_parallax_bump.cg", "main", cg::Stage::FRAGMENT},
-      {"data/cg/vp_shadow.cg", "vp_shadow", cg::Stage::VERTEX},
-      {"data/cg/fp_shadow.cg", "fp_shadow", cg::Stage::FRAGMENT},
-  };
   cg::DiskReader reader;
   for (auto _ : state) {
-    for (const Program& p : programs) {
+    for (const ShaderFile& f : kShaderFiles) {
       cg::CompileRequest request;
-      request.sPath = p.szFile;
-      request.sEntry = p.szEntry;
-      request.stage = p.stage;
+      request.sPath = f.szFile;
+      if (f.szEntry != nullptr) request.sEntry = f.szEntry;
+      request.stage = f.eProfile == SHADER_ARBVP1 ? cg::Stage::VERTEX : cg::Stage::FRAGMENT;
       cg::CompiledProgram out;
       std::string sListing;
       if (cg::Compile(request, reader, out, sListing) != cg::CompileStatus::OK) state.SkipWithError(sListing.c_str());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "shader_files.h"
 #include "shaders.h"
 
 CGcontext ShaderManager::m_cgContext = nullptr;
@@ -11,37 +12,20 @@ ShaderManager* ShaderManager::m_pInstance = nullptr;
 
 namespace {
 
-// Which profile a kind is compiled for: ARBVP1, ARBFP1 or the latest
-// fragment profile.
-enum ProfileChoice { ARBVP1, ARBFP1, LATEST_FRAGMENT };
-
-struct ShaderKind {
-  const char* szFile;
-  const char* szEntry;  // null: the default entry
-  ProfileChoice eProfile;
-  AShader* (*create)(CGcontext*, CGprofile&, const char*, const char*);
-};
-
 // A failed allocation gives null, which CreateShaders reports.
 template <typename T>
 AShader* Create(CGcontext* pContext, CGprofile& profile, const char* szFile, const char* szEntry) {
   return new (std::nothrow) T(pContext, profile, szFile, szEntry);
 }
 
-const ShaderKind kKinds[NUM_SHADERS] = {
-    {"data/cg/vp_charcoal.cg", "vp_varying", ARBVP1, Create<VpCharcoalShader>},
-    {"data/cg/fp_charcoal.cg", "fp_texture", ARBFP1, Create<FpCharcoalShader>},
-    {"data/cg/vp_skybox.cg", "vp_skybox", ARBVP1, Create<VpSkyboxShader>},
-    {"data/cg/fp_skybox.cg", "fp_skybox", ARBFP1, Create<FpSkyboxShader>},
-    {"data/cg/vp_brdf.cg", "vp_brdf", ARBVP1, Create<VpBrdfShader>},
-    {"data/cg/fp_brdf.cg", "fp_brdf", ARBFP1, Create<FpBrdfShader>},
-    {"data/cg/vp_mirror.cg", "vp_mirror", ARBVP1, Create<VpMirrorShader>},
-    {"data/cg/fp_mirror.cg", "fp_mirror", ARBFP1, Create<FpMirrorShader>},
-    {"data/cg/vp_parallax.cg", nullptr, ARBVP1, Create<VpParallaxShader>},
-    {"data/cg/fp_parallax_bump.cg", nullptr, LATEST_FRAGMENT, Create<FpParallaxBumpShader>},
-    {"data/cg/vp_shadow.cg", "vp_shadow", ARBVP1, Create<VpShadowShader>},
-    {"data/cg/fp_shadow.cg", "fp_shadow", ARBFP1, Create<FpShadowShader>},
+// How each kind is made, in the order of kShaderFiles.
+using CreateShader = AShader* (*)(CGcontext*, CGprofile&, const char*, const char*);
+const CreateShader kCreate[NUM_SHADERS] = {
+    Create<VpCharcoalShader>, Create<FpCharcoalShader>,     Create<VpSkyboxShader>, Create<FpSkyboxShader>,
+    Create<VpBrdfShader>,     Create<FpBrdfShader>,         Create<VpMirrorShader>, Create<FpMirrorShader>,
+    Create<VpParallaxShader>, Create<FpParallaxBumpShader>, Create<VpShadowShader>, Create<FpShadowShader>,
 };
+static_assert(sizeof kShaderFiles / sizeof kShaderFiles[0] == NUM_SHADERS, "a file for every kind");
 
 }  // namespace
 
@@ -74,11 +58,11 @@ ShaderManager::~ShaderManager() {
 
 bool ShaderManager::CreateShaders() {
   for (int i = 0; i < NUM_SHADERS; ++i) {
-    const ShaderKind& kind = kKinds[i];
-    CGprofile profile = (kind.eProfile == ARBVP1)   ? CG_PROFILE_ARBVP1
-                        : (kind.eProfile == ARBFP1) ? CG_PROFILE_ARBFP1
-                                                    : m_cgFragmentProfile;
-    AShader* pShader = kind.create(&m_cgContext, profile, kind.szFile, kind.szEntry);
+    const ShaderFile& file = kShaderFiles[i];
+    CGprofile profile = (file.eProfile == SHADER_ARBVP1)   ? CG_PROFILE_ARBVP1
+                        : (file.eProfile == SHADER_ARBFP1) ? CG_PROFILE_ARBFP1
+                                                           : m_cgFragmentProfile;
+    AShader* pShader = kCreate[i](&m_cgContext, profile, file.szFile, file.szEntry);
     ASSERT(pShader != NULL, "could not instanciate new shader");
     if (!pShader->InitParameters()) return false;
     m_shaders[i] = pShader;

@@ -11,42 +11,37 @@
 #include <string>
 
 #include "compiler.h"
+#include "shader_files.h"
+
+// How gtest shows a program in its messages.
+void PrintTo(const ShaderFile& f, std::ostream* os) { *os << f.szFile; }
 
 namespace {
 
-struct DemoProgram {
-  const char* name;  // data/cg/<name>.cg, tests/fixtures/cg_glsl/<name>.glsl
-  const char* entry;
-  cg::Stage stage;
-};
+// "vp_charcoal" of "data/cg/vp_charcoal.cg": the golden file's name and the
+// test's.
+std::string NameOf(const ShaderFile& f) {
+  std::string s = f.szFile;
+  s = s.substr(s.rfind('/') + 1);
+  return s.substr(0, s.rfind('.'));
+}
 
-std::ostream& operator<<(std::ostream& os, const DemoProgram& p) { return os << p.name; }
-
-// The entries as the shader manager asks for them; "main" for a null entry.
-const DemoProgram PROGRAMS[] = {
-    {"vp_charcoal", "vp_varying", cg::Stage::VERTEX}, {"fp_charcoal", "fp_texture", cg::Stage::FRAGMENT},
-    {"vp_skybox", "vp_skybox", cg::Stage::VERTEX},    {"fp_skybox", "fp_skybox", cg::Stage::FRAGMENT},
-    {"vp_brdf", "vp_brdf", cg::Stage::VERTEX},        {"fp_brdf", "fp_brdf", cg::Stage::FRAGMENT},
-    {"vp_mirror", "vp_mirror", cg::Stage::VERTEX},    {"fp_mirror", "fp_mirror", cg::Stage::FRAGMENT},
-    {"vp_parallax", "main", cg::Stage::VERTEX},       {"fp_parallax_bump", "main", cg::Stage::FRAGMENT},
-    {"vp_shadow", "vp_shadow", cg::Stage::VERTEX},    {"fp_shadow", "fp_shadow", cg::Stage::FRAGMENT},
-};
-
-class DemoGlsl : public ::testing::TestWithParam<DemoProgram> {};
+class DemoGlsl : public ::testing::TestWithParam<ShaderFile> {};
 
 TEST_P(DemoGlsl, IsByteIdenticalToItsGoldenFile) {
-  const DemoProgram& p = GetParam();
+  const ShaderFile& f = GetParam();
+  const std::string sName = NameOf(f);
   cg::CompileRequest request;
-  request.sPath = std::string(HALVORIN_SOURCE_DIR) + "/data/cg/" + p.name + ".cg";
-  request.sEntry = p.entry;
-  request.stage = p.stage;
+  request.sPath = std::string(HALVORIN_SOURCE_DIR) + "/" + f.szFile;
+  if (f.szEntry != nullptr) request.sEntry = f.szEntry;
+  request.stage = f.eProfile == SHADER_ARBVP1 ? cg::Stage::VERTEX : cg::Stage::FRAGMENT;
   cg::DiskReader reader;
   cg::CompiledProgram out;
   std::string sListing;
   ASSERT_EQ(cg::Compile(request, reader, out, sListing), cg::CompileStatus::OK) << sListing;
   EXPECT_EQ(sListing, "");
 
-  std::string sGolden = std::string(HALVORIN_SOURCE_DIR) + "/tests/fixtures/cg_glsl/" + p.name + ".glsl";
+  std::string sGolden = std::string(HALVORIN_SOURCE_DIR) + "/tests/fixtures/cg_glsl/" + sName + ".glsl";
   const char* update = std::getenv("HALVORIN_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     std::ofstream(sGolden, std::ios::binary) << out.sGlsl;
@@ -62,13 +57,11 @@ TEST_P(DemoGlsl, IsByteIdenticalToItsGoldenFile) {
   std::string a, b;
   int iLine = 1;
   while (std::getline(got, a) && std::getline(wanted, b) && a == b) ++iLine;
-  ADD_FAILURE() << p.name << ": the GLSL differs from " << sGolden << " from line " << iLine << ":\n  got:  " << a
+  ADD_FAILURE() << sName << ": the GLSL differs from " << sGolden << " from line " << iLine << ":\n  got:  " << a
                 << "\n  want: " << b;
 }
 
-INSTANTIATE_TEST_SUITE_P(TwelvePrograms, DemoGlsl, ::testing::ValuesIn(PROGRAMS),
-                         [](const ::testing::TestParamInfo<DemoProgram>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(TwelvePrograms, DemoGlsl, ::testing::ValuesIn(kShaderFiles),
+                         [](const ::testing::TestParamInfo<ShaderFile>& info) { return NameOf(info.param); });
 
 }  // namespace
