@@ -27,11 +27,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,7 +156,6 @@ const Reader READERS[] = {
     {"fast_obj_read", "obj", ReadFastObj},
 #endif
 };
-const int NUM_READERS = sizeof READERS / sizeof READERS[0];
 
 // The process's peak resident memory while a reader reads the file, above
 // what it held before: measured in a fresh process (this program run again),
@@ -209,21 +208,22 @@ std::string Megabytes(long long n) {
 
 struct Files {
   std::string txt, obj;
-  std::vector<std::string> normalLines;  // as the MilkShape file writes them
+  std::vector<std::string> normalLines;  // as the MilkShape file writes them, when asked for
 };
 
-Files WriteMeshes(const MeshSize& size) {
+Files WriteMeshes(const MeshSize& size, bool bNormalLines) {
   const modelgen::Model model = modelgen::Terrain(size.nx, size.nz);
   Files f;
   const std::string base = DataPath("terrain_" + std::to_string(2 * size.nx * size.nz) + ".");
   f.txt = base + "txt";
   f.obj = base + "obj";
   if (!modelgen::WriteMs3dAscii(model, f.txt) || !modelgen::WriteObj(model, f.obj)) std::abort();
-  for (const modelgen::V3& n : model.meshes[0].normals) {
-    char sz[128];
-    std::snprintf(sz, sizeof sz, "%f %f %f\n", n.x, n.y, n.z);
-    f.normalLines.push_back(sz);
-  }
+  if (bNormalLines)
+    for (const modelgen::V3& n : model.meshes[0].normals) {
+      char sz[128];
+      std::snprintf(sz, sizeof sz, "%f %f %f\n", n.x, n.y, n.z);
+      f.normalLines.push_back(sz);
+    }
   return f;
 }
 
@@ -506,13 +506,15 @@ int main(int argc, char** argv) {
               " (fast_obj: give its source folder, -DHALVORIN_FAST_OBJ_DIR=...)"
 #endif
   );
+  // The float conversions read the largest terrain's normals.
   std::vector<std::string> normalLines;
-  if (wanted("sizes") || wanted("floats"))
-    for (const MeshSize& size : SIZES) {
-      Files files = WriteMeshes(size);
-      if (wanted("sizes")) Contest(size, files);
-      normalLines = std::move(files.normalLines);
-    }
+  for (const MeshSize& size : SIZES) {
+    const bool bFloats = wanted("floats") && &size == &SIZES[std::size(SIZES) - 1];
+    if (!wanted("sizes") && !bFloats) continue;
+    Files files = WriteMeshes(size, bFloats);
+    if (wanted("sizes")) Contest(size, files);
+    if (bFloats) normalLines = std::move(files.normalLines);
+  }
   if (wanted("hostile")) {
     HostileFile();
     SmallestRecordFiles();

@@ -1,6 +1,7 @@
 // References for the model reader's tests and fuzz targets: the tangent
-// builder's three passes exactly as they are defined, corner by corner, and a
-// field-by-field comparison of two models.
+// builder's three passes exactly as they are defined, corner by corner, a
+// field-by-field comparison of two models, and the kinds of line that the
+// reading converts.
 #pragma once
 
 #include <cmath>
@@ -12,6 +13,19 @@
 #include "vecmath.h"
 
 namespace ms3d_reference {
+
+// Every kind of line that ScanMs3dLine converts.
+inline constexpr Ms3dLine LINE_KINDS[] = {
+    Ms3dLine::MESHES, Ms3dLine::MATERIALS, Ms3dLine::MESH_HEADER, Ms3dLine::COUNT,  Ms3dLine::VERTEX,
+    Ms3dLine::NORMAL, Ms3dLine::TRIANGLE,  Ms3dLine::COLOUR,      Ms3dLine::SCALAR, Ms3dLine::QUOTED};
+
+// Fields that no conversion has touched yet: a fill that no conversion
+// gives, so that a field written by one reading and not the other shows.
+inline Ms3dLineFields UntouchedFields() {
+  Ms3dLineFields f;
+  std::memset(&f, 0x5A, sizeof f);
+  return f;
+}
 
 inline void TangentSpace(Ms3dModel& model) {
   for (int i = 0; i < model.num_meshes; ++i) {

@@ -10,17 +10,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../scratch_dir.h"
 #include "texobjects.h"
 
 namespace {
 
 const char* const kExtensions[] = {"jpg", "png", "tga", "ppm", "dds"};
 
-std::string g_folder;
+// The folder the inputs are written into, removed when the run ends.
+const std::string& Folder() {
+  static const ScratchDir folder("halvorin_fuzz_image");
+  return folder.Path();
+}
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -29,13 +33,7 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/halvorin_fuzz_image_XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
-  g_folder = folder;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-  });
+  if (Folder().empty()) std::abort();
   // The loaders' refusals go to standard output.
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   ilInit();
@@ -68,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       at += 12 + nLength;
     }
   }
-  const std::string path = g_folder + "/image." + szExtension;
+  const std::string path = Folder() + "/image." + szExtension;
   FILE* fp = std::fopen(path.c_str(), "wb");
   if (fp == nullptr) std::abort();
   std::fwrite(file.data(), 1, file.size(), fp);

@@ -22,10 +22,6 @@ void Check(bool condition, const char* szWhat, const std::string& detail = "") {
   __builtin_trap();
 }
 
-const Ms3dLine KINDS[] = {Ms3dLine::MESHES, Ms3dLine::MATERIALS, Ms3dLine::MESH_HEADER, Ms3dLine::COUNT,
-                          Ms3dLine::VERTEX, Ms3dLine::NORMAL,    Ms3dLine::TRIANGLE,    Ms3dLine::COLOUR,
-                          Ms3dLine::SCALAR, Ms3dLine::QUOTED};
-
 // Every line as fgets reads it into 256 characters, converted as every kind.
 void CompareLines(const uint8_t* data, size_t size) {
   size_t start = 0;
@@ -37,10 +33,8 @@ void CompareLines(const uint8_t* data, size_t size) {
     std::memcpy(szLine, data + start, end - start);
     szLine[end - start] = '\0';
     start = end;
-    for (Ms3dLine eKind : KINDS) {
-      Ms3dLineFields own, patterns;
-      std::memset(&own, 0x5A, sizeof own);
-      std::memset(&patterns, 0x5A, sizeof patterns);
+    for (Ms3dLine eKind : ms3d_reference::LINE_KINDS) {
+      Ms3dLineFields own = ms3d_reference::UntouchedFields(), patterns = ms3d_reference::UntouchedFields();
       const int nOwn = ScanMs3dLine(eKind, szLine, Ms3dScanner::OWN, &own);
       const int nPatterns = ScanMs3dLine(eKind, szLine, Ms3dScanner::PATTERNS, &patterns);
       Check(nOwn == nPatterns, "conversion count", std::to_string((int)eKind) + " " + szLine);

@@ -4,29 +4,22 @@
 // those maps (without a GL context the uploads do nothing).
 #pragma once
 
-#include <stdlib.h>
-
 #include <IL/il.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
-#include <system_error>
 
-inline std::string& ModelFolder() {
-  static std::string folder;
-  return folder;
+#include "../scratch_dir.h"
+
+inline const std::string& ModelFolder() {
+  static const ScratchDir folder("halvorin_fuzz_ms3d");
+  return folder.Path();
 }
 
 inline void MakeModelFolder() {
-  std::string pattern = "/tmp/halvorin_fuzz_ms3d_XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  ModelFolder() = pattern;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(ModelFolder(), ignored);
-  });
+  if (ModelFolder().empty()) std::abort();
   ilInit();
 }
 

@@ -21,6 +21,8 @@
 
 namespace {
 
+std::string TempPath(const char* name) { return ::testing::TempDir() + name + std::to_string(getpid()); }
+
 std::string Fixture(const std::string& name) {
   return std::string(HALVORIN_SOURCE_DIR) + "/tests/fixtures/ms3d/" + name;
 }
@@ -225,15 +227,8 @@ const char* const TRICKY_LINES[] = {
     " ",
     "x"};
 
-const Ms3dLine KINDS[] = {Ms3dLine::MESHES, Ms3dLine::MATERIALS, Ms3dLine::MESH_HEADER, Ms3dLine::COUNT,
-                          Ms3dLine::VERTEX, Ms3dLine::NORMAL,    Ms3dLine::TRIANGLE,    Ms3dLine::COLOUR,
-                          Ms3dLine::SCALAR, Ms3dLine::QUOTED};
-
-Ms3dLineFields Untouched() {
-  Ms3dLineFields f;
-  std::memset(&f, 0x5A, sizeof f);
-  return f;
-}
+using ms3d_reference::LINE_KINDS;
+using ms3d_reference::UntouchedFields;
 
 }  // namespace
 
@@ -242,8 +237,8 @@ Ms3dLineFields Untouched() {
 TEST(Ms3dScanners, EveryLineConvertsAsThePatternsConvertIt) {
   for (const char* szText : TRICKY_LINES)
     for (const std::string& line : {std::string(szText), std::string(szText) + "\n", std::string(szText) + "\r\n"})
-      for (Ms3dLine eKind : KINDS) {
-        Ms3dLineFields own = Untouched(), patterns = Untouched();
+      for (Ms3dLine eKind : LINE_KINDS) {
+        Ms3dLineFields own = UntouchedFields(), patterns = UntouchedFields();
         const int nOwn = ScanMs3dLine(eKind, line.c_str(), Ms3dScanner::OWN, &own);
         const int nPatterns = ScanMs3dLine(eKind, line.c_str(), Ms3dScanner::PATTERNS, &patterns);
         EXPECT_EQ(nOwn, nPatterns) << "kind " << (int)eKind << ": " << line;
@@ -268,7 +263,7 @@ TEST(Ms3dScanners, MidpointsBetweenFloatsConvertAsThePatternsConvertThem) {
       for (const std::string& number : {tie, below, above, "-" + tie}) {
         if (number.size() > 20) continue;  // more than 19 digits: strtof in any case
         const std::string line = number + "\n";
-        Ms3dLineFields own = Untouched(), patterns = Untouched();
+        Ms3dLineFields own = UntouchedFields(), patterns = UntouchedFields();
         ASSERT_EQ(ScanMs3dLine(Ms3dLine::SCALAR, line.c_str(), Ms3dScanner::OWN, &own), 1) << line;
         ASSERT_EQ(ScanMs3dLine(Ms3dLine::SCALAR, line.c_str(), Ms3dScanner::PATTERNS, &patterns), 1) << line;
         EXPECT_EQ(std::memcmp(&own.floats[0], &patterns.floats[0], sizeof(float)), 0)
@@ -309,13 +304,13 @@ TEST(Ms3dScanners, TheFormattedScannersWays) {
       {Ms3dLine::VERTEX, "0 1 2 3 0.25 0.75\n", 6, {}},
   };
   for (const auto& c : cases) {
-    Ms3dLineFields f = Untouched();
+    Ms3dLineFields f = UntouchedFields();
     EXPECT_EQ(ScanMs3dLine(c.eKind, c.szLine, Ms3dScanner::OWN, &f), c.nConversions) << c.szLine;
     const bool bInts = c.eKind == Ms3dLine::TRIANGLE || c.eKind == Ms3dLine::MESHES;
     for (int k = 0; k < std::min(c.nConversions, 3) && c.eKind != Ms3dLine::VERTEX; ++k)
       EXPECT_EQ(bInts ? (float)f.ints[k] : f.floats[k], c.values[k]) << c.szLine << " field " << k;
   }
-  Ms3dLineFields f = Untouched();
+  Ms3dLineFields f = UntouchedFields();
   ASSERT_EQ(ScanMs3dLine(Ms3dLine::NORMAL, "nan -NaN 0\n", Ms3dScanner::OWN, &f), 3);
   EXPECT_TRUE(std::isnan(f.floats[0]) && !std::signbit(f.floats[0]));
   EXPECT_TRUE(std::isnan(f.floats[1]) && std::signbit(f.floats[1]));
@@ -350,7 +345,7 @@ TEST(Ms3dReader, OwnScannersReadEveryFileAsThePatternsDo) {
 
 // A mesh and a material read from an open file take their lines and no more.
 TEST(Ms3dReader, MeshAndMaterialReadFromAnOpenFile) {
-  const std::string path = ::testing::TempDir() + "open_file" + std::to_string(getpid());
+  const std::string path = TempPath("open_file");
   std::ofstream(path, std::ios::binary)
       << "2\n0 1 2 3 0.25 0.75 -1\n0 4 5 6 0.5 0.5 -1\n1\n0 0 1\n1\n0 0 1 1 0 0 0 1\n"
          "\"stone\"\n0.2 0.2 0.2 1\n0.8 0.8 0.8 1\n0 0 0 1\n0 0 0 1\n32\n1\n\"\"\n\"\"\n"
@@ -380,7 +375,7 @@ TEST(Ms3dReader, MeshAndMaterialReadFromAnOpenFile) {
 namespace {
 
 std::string Summarise(const std::string& text) {
-  const std::string path = ::testing::TempDir() + "bounded_counts" + std::to_string(getpid());
+  const std::string path = TempPath("bounded_counts");
   std::ofstream(path, std::ios::binary) << text;
   Ms3dModel model;
   EXPECT_TRUE(model.Load(path.c_str()));
@@ -417,8 +412,6 @@ TEST(Ms3dReader, CountsAreBoundedByTheSmallestRecords) {
 }
 
 namespace {
-
-std::string TempPath(const char* name) { return ::testing::TempDir() + name + std::to_string(getpid()); }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
