@@ -89,6 +89,17 @@ struct Type {
   bool operator!=(const Type& o) const { return !(*this == o); }
 };
 
+// t with the base type b: the same shape.
+inline Type WithBase(const Type& t, BaseType b) {
+  Type r = t;
+  r.base = b;
+  return r;
+}
+
+// A matrix of one row or one column, which converts to and from the vector
+// of its numbers.
+inline bool IsThin(const Type& t) { return t.IsMatrix() && (t.iRows == 1 || t.iCols == 1); }
+
 // The Cg spelling of a type, for diagnostics ("float3", "float4x4", "S[4]").
 std::string TypeName(const Type& t);
 

@@ -85,18 +85,11 @@ std::unique_ptr<Expr> CloneExpr(const Expr& e) {
 
 namespace {
 
-Type WithBase(const Type& t, BaseType b) {
-  Type r = t;
-  r.base = b;
-  return r;
-}
-
 // -1 when no implicit conversion exists; otherwise larger means worse.
 int ShapeCost(const Type& from, const Type& to) {
   if (from.iRows == to.iRows && from.iCols == to.iCols) return 0;
   // A matrix of one row or column and the vector of its numbers.
-  bool bThin =
-      (from.IsMatrix() && (from.iRows == 1 || from.iCols == 1)) != (to.IsMatrix() && (to.iRows == 1 || to.iCols == 1));
+  bool bThin = IsThin(from) != IsThin(to);
   if (bThin && !from.IsScalar() && !to.IsScalar() && from.Components() == to.Components() &&
       (!from.IsMatrix() || !to.IsMatrix()))
     return 1;
@@ -269,21 +262,22 @@ class Checker {
     const StructDecl* lightmodel =
         BuiltinStruct("glstate_lightmodel",
                       {{"ambient", v4}, {"scenecolor", v4}, {"front", StructType(side)}, {"back", StructType(side)}});
-    const std::vector<std::pair<std::string, Type>> materialFields = {
-        {"ambient", v4}, {"diffuse", v4}, {"specular", v4}, {"emission", v4}, {"shininess", v4}};
-    const StructDecl* materialSide = BuiltinStruct("glstate_material_side", materialFields);
-    std::vector<std::pair<std::string, Type>> materialAll = materialFields;
-    materialAll.push_back({"front", StructType(materialSide)});
-    materialAll.push_back({"back", StructType(materialSide)});
-    const StructDecl* material = BuiltinStruct("glstate_material", materialAll);
+    // Fields of both faces, then the front and the back face each with the
+    // same fields.
+    auto sided = [&](const char* szName, const char* szSideName,
+                     const std::vector<std::pair<std::string, Type>>& fields) {
+      const StructDecl* pSide = BuiltinStruct(szSideName, fields);
+      std::vector<std::pair<std::string, Type>> all = fields;
+      all.push_back({"front", StructType(pSide)});
+      all.push_back({"back", StructType(pSide)});
+      return BuiltinStruct(szName, all);
+    };
+    const StructDecl* material =
+        sided("glstate_material", "glstate_material_side",
+              {{"ambient", v4}, {"diffuse", v4}, {"specular", v4}, {"emission", v4}, {"shininess", v4}});
     const StructDecl* fog = BuiltinStruct("glstate_fog", {{"color", v4}, {"params", v4}});
-    const std::vector<std::pair<std::string, Type>> productFields = {
-        {"ambient", v4}, {"diffuse", v4}, {"specular", v4}};
-    const StructDecl* productSide = BuiltinStruct("glstate_lightprod_side", productFields);
-    std::vector<std::pair<std::string, Type>> productAll = productFields;
-    productAll.push_back({"front", StructType(productSide)});
-    productAll.push_back({"back", StructType(productSide)});
-    const StructDecl* lightprod = BuiltinStruct("glstate_lightprod", productAll);
+    const StructDecl* lightprod =
+        sided("glstate_lightprod", "glstate_lightprod_side", {{"ambient", v4}, {"diffuse", v4}, {"specular", v4}});
     const StructDecl* planes = BuiltinStruct("glstate_texgen_planes", {{"s", v4}, {"t", v4}, {"r", v4}, {"q", v4}});
     const StructDecl* texgen =
         BuiltinStruct("glstate_texgen", {{"eye", StructType(planes)}, {"object", StructType(planes)}});
@@ -1166,23 +1160,13 @@ class Checker {
     if (from == e.target) return;
     if (from.IsNumeric() && e.target.IsNumeric() && ShapeCost(from, e.target) >= 0) return;
     // (S)0: every field takes the scalar.
-    if (from.IsScalar() && e.target.IsStruct() && !e.target.HoldsSampler() && AllNumeric(e.target)) return;
+    if (from.IsScalar() && e.target.IsStruct() && ScalarCount(e.target) >= 0) return;
     Error(e.loc, "cannot cast " + TypeName(from) + " to " + TypeName(e.target));
     SetError(e);
   }
 
   // Numbers, or arrays of them: what a constant initial value can give.
   static bool IsNumericData(const Type& t) { return t.IsArray() ? IsNumericData(*t.pElement) : t.IsNumeric(); }
-
-  static bool AllNumeric(const Type& t) {
-    if (t.IsArray()) return AllNumeric(*t.pElement);
-    if (t.IsStruct()) {
-      for (const StructField& f : t.pStruct->fields)
-        if (!AllNumeric(f.type)) return false;
-      return true;
-    }
-    return t.IsNumeric();
-  }
 
   void CheckUnary(Expr& e) {
     CheckExpr(e.operands[0]);
@@ -1692,10 +1676,6 @@ class Checker {
     }
     int n = dims == 4 ? 3 : dims == 5 ? 2 : dims;  // coordinate components
     if (form == TexForm::FETCH) {
-      if (nArgs != 2 && nArgs != 3) {
-        Error(e.loc, std::string(name) + " takes 2 or 3 arguments, not " + std::to_string(nArgs));
-        return SetError(e);
-      }
       if (!Convert(e.operands[1], Type::Vector(BaseType::INT, 4),
                    [&] { return std::string("the coordinate of ") + name; }))
         return SetError(e);

@@ -199,14 +199,18 @@ class Emitter {
     if (t.IsVoid()) return "void";
     // Matrices of every base type are held as float matrices; those of one
     // row or one column as float vectors (a float for float1x1).
-    if (t.IsMatrix() && IsThin(t)) return VecName(BaseType::FLOAT, t.iRows * t.iCols);
+    if (IsThin(t)) return VecName(BaseType::FLOAT, t.iRows * t.iCols);
     if (t.IsMatrix())
       return t.iRows == t.iCols ? "mat" + std::to_string(t.iRows)
                                 : "mat" + std::to_string(t.iRows) + "x" + std::to_string(t.iCols);
     return VecName(t.base, t.iCols);
   }
 
-  static bool IsThin(const Type& t) { return t.IsMatrix() && (t.iRows == 1 || t.iCols == 1); }
+  // The float vector that holds a thin matrix (a float for float1x1).
+  static Type HeldVector(const Type& t) {
+    const int n = t.iRows * t.iCols;
+    return n == 1 ? Type::Scalar(BaseType::FLOAT) : Type::Vector(BaseType::FLOAT, n);
+  }
 
   // Element (r, c) of a matrix value s as it is held: a float.
   static std::string ElementOf(const std::string& s, const Type& t, int r, int c) {
@@ -465,9 +469,7 @@ class Emitter {
             if (i == 0) {
               init = LocalDeclaration(v);
             } else {
-              VarDecl& mv = const_cast<VarDecl&>(v);
-              if (mv.sGlslName.empty()) mv.sGlslName = "l_" + v.sName;
-              init += ", " + v.sGlslName + ArraySuffix(v.type) + (v.init ? " = " + E(*v.init) : "");
+              init += ", " + LocalName(v) + ArraySuffix(v.type) + (v.init ? " = " + E(*v.init) : "");
             }
           }
         } else if (s.init && s.init->kind == StmtKind::EXPRESSION) {
@@ -481,15 +483,7 @@ class Emitter {
       }
       case StmtKind::RETURN: Line(out, s.loc, Indent() + (s.expr ? "return " + E(*s.expr) + ";" : "return;")); break;
       case StmtKind::BREAK: Line(out, s.loc, Indent() + "break;"); break;
-      case StmtKind::CONTINUE:
-        if (!m_breakables.empty() && m_breakables.back() >= 0) {
-          // Out of the switch first, then on to the loop's next round.
-          Line(out, s.loc, Indent() + "{ cg_continue" + std::to_string(m_breakables.back()) + " = true; break; }");
-          m_switchContinues.insert(m_breakables.back());
-        } else {
-          Line(out, s.loc, Indent() + "continue;");
-        }
-        break;
+      case StmtKind::CONTINUE: Line(out, s.loc, Indent() + ContinueStatement()); break;
       case StmtKind::DISCARD: Line(out, s.loc, Indent() + "discard;"); break;
       case StmtKind::EMPTY: break;
     }
@@ -561,23 +555,28 @@ class Emitter {
     out += Indent() + "bool " + fall + " = false;\n";
     if (bContinues) out += Indent() + "bool " + cont + " = false;\n";
     out += Indent() + "do {\n" + body + Indent() + "} while (false);\n";
-    if (bContinues) {
-      if (!m_breakables.empty() && m_breakables.back() >= 0) {
-        out +=
-            Indent() + "if (" + cont + ") { cg_continue" + std::to_string(m_breakables.back()) + " = true; break; }\n";
-        m_switchContinues.insert(m_breakables.back());
-      } else {
-        out += Indent() + "if (" + cont + ") continue;\n";
-      }
-    }
+    if (bContinues) out += Indent() + "if (" + cont + ") " + ContinueStatement() + "\n";
     --m_depth;
     out += Indent() + "}\n";
   }
 
-  std::string LocalDeclaration(const VarDecl& v) {
+  // A continue of the innermost loop: inside a switch (emitted as a loop of
+  // its own) out of the switch first, then on to the loop's next round.
+  std::string ContinueStatement() {
+    if (m_breakables.empty() || m_breakables.back() < 0) return "continue;";
+    m_switchContinues.insert(m_breakables.back());
+    return "{ cg_continue" + std::to_string(m_breakables.back()) + " = true; break; }";
+  }
+
+  // A local's GLSL name, given at its declaration.
+  static const std::string& LocalName(const VarDecl& v) {
     VarDecl& mv = const_cast<VarDecl&>(v);
     if (mv.sGlslName.empty()) mv.sGlslName = "l_" + v.sName;
-    std::string s = Declarator(v.type, v.sGlslName);
+    return v.sGlslName;
+  }
+
+  std::string LocalDeclaration(const VarDecl& v) {
+    std::string s = Declarator(v.type, LocalName(v));
     if (v.init) s += " = " + E(*v.init);
     return s;
   }
@@ -895,11 +894,6 @@ class Emitter {
     return fail();
   }
 
-  static Type WithBase(const Type& t, BaseType b) {
-    Type r = t;
-    r.base = b;
-    return r;
-  }
   static Type WithBool(const Type& t) { return WithBase(t, BaseType::BOOL); }
 
   // M[i]: row i, in the matrix's base type.
@@ -982,8 +976,7 @@ class Emitter {
       return f + "(" + a + ", " + b + ")";
     }
     if (op == "/" && IsThin(t) && t.base != BaseType::FLOAT) {
-      Type f = Type::Vector(BaseType::FLOAT, t.iRows * t.iCols);
-      if (f.iCols == 1) f = Type::Scalar(BaseType::FLOAT);
+      const Type f = HeldVector(t);
       return HelperUnary("trunc", f) + "(" + a + " / " + b + ")";
     }
     if (op == "%") {
@@ -1294,8 +1287,7 @@ class Emitter {
       }
       if (e.iVariant == VARIANT_MATRIX_ROWS && IsThin(e.type)) {
         // Held as a vector: the vector form, scalars widened.
-        Type v = Type::Vector(BaseType::FLOAT, e.type.iRows * e.type.iCols);
-        if (v.iCols == 1) v = Type::Scalar(BaseType::FLOAT);
+        const Type v = HeldVector(e.type);
         std::vector<std::string> w;
         for (size_t i = 0; i < a.size(); ++i)
           w.push_back(e.operands[i]->type.IsMatrix() ? a[i] : Conversion(a[i], Type::Scalar(BaseType::FLOAT), v));
@@ -1414,7 +1406,6 @@ class Emitter {
     return name + "(" + s + ", " + c + ")";
   }
 
-  // GLSL takes texel offsets as constant expressions only.
   // GLSL takes texel offsets as constant expressions only: the offset's
   // value as a literal, for the name and the body of a function of its own.
   bool ConstantOffset(const Expr& e, std::string& sValue, std::string& sKey) {
@@ -1459,7 +1450,6 @@ class Emitter {
   std::string TexelFetch(const Expr& e, const std::vector<std::string>& a) {
     int dims = TextureDims(e.intrinsic);
     m_extensions.insert("GL_EXT_gpu_shader4");
-    if (dims == 5) m_extensions.insert("GL_ARB_texture_rectangle");
     static const char* const names[] = {"", "1D", "2D", "3D", "", "2DRect"};
     static const char* const coords[] = {"", "c.x", "c.xy", "c.xyz", "", "c.xy"};
     std::string fetch = std::string("texelFetch") + names[dims], args = std::string("s, ") + coords[dims];
@@ -1483,7 +1473,6 @@ class Emitter {
     std::string o, key;
     if (!ConstantOffset(e, o, key)) return "vec4(0.0)";
     m_extensions.insert("GL_EXT_gpu_shader4");
-    if (dims == 5) m_extensions.insert("GL_ARB_texture_rectangle");
     static const char* const names[] = {"", "1D", "2D", "3D", "Cube", "2DRect"};
     bool bShadow = (e.iVariant & VARIANT_TEX_SHADOW) != 0;
     bool bDerivatives = (e.iVariant & VARIANT_TEX_DERIVATIVES) != 0;
@@ -1689,8 +1678,8 @@ class Emitter {
     return WholeStruct::ONE_FIELD;
   }
 
-  using BindVarying = std::function<void(const std::string& sPath, const Type& t, const std::string& sSemantic,
-                                         const std::string& sWhat, SourceLoc loc)>;
+  using BindVarying =
+      std::function<void(const std::string& sPath, const Type& t, const std::string& sSemantic, SourceLoc loc)>;
 
   // Walks a varying down to the values that take a semantic: a struct
   // without one field by field, a struct of one field bound as a whole
@@ -1710,7 +1699,7 @@ class Emitter {
     }
     std::string sSemantic = VaryingSemantic(sGivenSemantic, t, bInput, bUsed, sWhat, loc);
     if (sSemantic.empty() || !CheckVarying(t, sWhat, loc)) return;
-    bind(sPath, t, sSemantic, sWhat, loc);
+    bind(sPath, t, sSemantic, loc);
   }
 
   std::string StageName() const { return m_stage == Stage::VERTEX ? "vertex" : "fragment"; }
@@ -1718,8 +1707,7 @@ class Emitter {
   void ReadInput(std::string& out, const std::string& sPath, const Type& t, const std::string& sSemantic,
                  const std::string& sWhat, SourceLoc loc, bool bUsed) {
     ForEachVarying(sPath, t, sSemantic, sWhat, loc, bUsed, true,
-                   [&](const std::string& path, const Type& type, const std::string& semantic, const std::string&,
-                       SourceLoc where) {
+                   [&](const std::string& path, const Type& type, const std::string& semantic, SourceLoc where) {
                      Binding b;
                      if (!InputBinding(semantic, b)) {
                        Error(where, semantic + " is not an input semantic of " + StageName() + " programs");
@@ -1732,8 +1720,9 @@ class Emitter {
   void WriteOutput(const std::string& sPath, const Type& t, const std::string& sSemantic, const std::string& sWhat,
                    SourceLoc loc, bool bUsed) {
     ForEachVarying(sPath, t, sSemantic, sWhat, loc, bUsed, false,
-                   [&](const std::string& path, const Type& type, const std::string& semantic, const std::string&,
-                       SourceLoc where) { BindOutput(path, type, semantic, where); });
+                   [&](const std::string& path, const Type& type, const std::string& semantic, SourceLoc where) {
+                     BindOutput(path, type, semantic, where);
+                   });
   }
 
   void BindOutput(const std::string& sPath, const Type& t, const std::string& sSemantic, SourceLoc loc) {
@@ -1817,9 +1806,8 @@ class Emitter {
   std::set<std::string> m_extensions;
   std::set<std::string> m_helperNames;
   std::string m_structs, m_uniforms, m_globals, m_helpers, m_prototypes, m_functions, m_callHelpers, m_main;
-  std::map<std::string, std::string> m_builtHelpers;
-  std::map<std::string, std::string> m_arrayWrappers;  // the structs of arrays of arrays, by the inner type's name  //
-                                                       // the text of a built function after its name, and its name
+  std::map<std::string, std::string> m_builtHelpers;   // the text of a built function after its name, and its name
+  std::map<std::string, std::string> m_arrayWrappers;  // the structs of arrays of arrays, by the inner type's name
   std::string* m_pOut = nullptr;
   int m_depth = 0;
   int m_iSwitches = 0;

@@ -96,6 +96,16 @@ CgParameterObject* CheckedParameter(CGparameter param) {
   return param;
 }
 
+// n floats (1 to 4) as one float vector uniform.
+void UploadFloats(GLuint g, GLint iLocation, int n, const float* pValues) {
+  switch (n) {
+    case 1: glProgramUniform1fv(g, iLocation, 1, pValues); break;
+    case 2: glProgramUniform2fv(g, iLocation, 1, pValues); break;
+    case 3: glProgramUniform3fv(g, iLocation, 1, pValues); break;
+    default: glProgramUniform4fv(g, iLocation, 1, pValues); break;
+  }
+}
+
 void Upload(const CgParameterObject& p) {
   const CgProgramObject& prog = *p.pProgram;
   if (!prog.bLoaded || p.iLocation < 0) return;
@@ -105,15 +115,7 @@ void Upload(const CgParameterObject& p) {
     // Row-major Cg data is the column-major layout of the transposed GLSL matrix.
     int r = info.iRows, c = info.iCols;
     // One row or one column: held as a vector.
-    if (r == 1 || c == 1) {
-      switch (r * c) {
-        case 1: glProgramUniform1fv(g, p.iLocation, 1, p.values); break;
-        case 2: glProgramUniform2fv(g, p.iLocation, 1, p.values); break;
-        case 3: glProgramUniform3fv(g, p.iLocation, 1, p.values); break;
-        default: glProgramUniform4fv(g, p.iLocation, 1, p.values); break;
-      }
-      return;
-    }
+    if (r == 1 || c == 1) return UploadFloats(g, p.iLocation, r * c, p.values);
     if (r == 2 && c == 2)
       glProgramUniformMatrix2fv(g, p.iLocation, 1, GL_FALSE, p.values);
     else if (r == 3 && c == 3)
@@ -135,15 +137,7 @@ void Upload(const CgParameterObject& p) {
     return;
   }
   if (info.cls != cg::ParamClass::NUMERIC) return;
-  if (info.base == cg::BaseType::FLOAT) {
-    switch (info.iCols) {
-      case 1: glProgramUniform1fv(g, p.iLocation, 1, p.values); break;
-      case 2: glProgramUniform2fv(g, p.iLocation, 1, p.values); break;
-      case 3: glProgramUniform3fv(g, p.iLocation, 1, p.values); break;
-      default: glProgramUniform4fv(g, p.iLocation, 1, p.values); break;
-    }
-    return;
-  }
+  if (info.base == cg::BaseType::FLOAT) return UploadFloats(g, p.iLocation, info.iCols, p.values);
   GLint v[4];
   for (int i = 0; i < 4; ++i)
     v[i] = info.base == cg::BaseType::BOOL ? (p.values[i] != 0.0f) : static_cast<GLint>(p.values[i]);

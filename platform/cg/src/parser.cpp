@@ -359,7 +359,6 @@ class Parser {
     }
   }
 
-  // [N] suffixes of a declarator; an empty [] is sized by the initializer.
   // [N][M]... after a declarator: arrays of arrays, the first size the
   // outer one. When the first is empty, t gets the element type and the
   // initializer sizes the outer array.
@@ -437,14 +436,7 @@ class Parser {
 
   void TopLevel() {
     if (Accept(";")) return;
-    if (Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && (IsAt(2, "{") || IsAt(2, ";"))) {
-      Type t = ParseStructDefinition();
-      if (m_bFailed) return;
-      if (Accept(";")) return;
-      Qualifiers q;
-      ParseDeclarators(q, t, Storage::GLOBAL, nullptr);
-      return;
-    }
+    if (IsStructDeclarationStart()) return ParseStructDeclaration(Storage::GLOBAL, nullptr);
     if (Is("typedef")) {
       ParseTypedef();
       return;
@@ -462,12 +454,7 @@ class Parser {
                                     : "expected a declaration before " + Describe());
       return;
     }
-    Type t;
-    if (Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && IsAt(2, "{")) {
-      t = ParseStructDefinition();
-    } else {
-      t = ParseType();
-    }
+    Type t = ParseTypeOrStructDefinition();
     if (m_bFailed) return;
     if (PeekAt(0).kind == TokenKind::IDENTIFIER && IsAt(1, "(")) {
       ParseFunction(q, t, loc);
@@ -534,6 +521,26 @@ class Parser {
       if (m_defined[i] == sName) return false;
     m_defined.push_back(sName);
     return true;
+  }
+
+  // "struct S {" or "struct S;": a declaration that starts with a struct's
+  // definition (or its forward declaration).
+  bool IsStructDeclarationStart() {
+    return Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && (IsAt(2, "{") || IsAt(2, ";"));
+  }
+
+  // A struct's definition, then ";" or declarators of its type.
+  void ParseStructDeclaration(Storage storage, std::vector<std::unique_ptr<VarDecl>>* pLocals) {
+    Type t = ParseStructDefinition();
+    if (m_bFailed || Accept(";")) return;
+    Qualifiers q;
+    ParseDeclarators(q, t, storage, pLocals);
+  }
+
+  // The type of a declaration: a struct defined in place or a type's name.
+  Type ParseTypeOrStructDefinition() {
+    return Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && IsAt(2, "{") ? ParseStructDefinition()
+                                                                                   : ParseType();
   }
 
   Type ParseStructDefinition() {
@@ -778,8 +785,7 @@ class Parser {
   std::unique_ptr<Stmt> ParseDeclarationStatement() {
     auto s = MakeStmt(StmtKind::DECLARATION, Loc());
     Qualifiers q = ParseQualifiers();
-    Type t =
-        Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && IsAt(2, "{") ? ParseStructDefinition() : ParseType();
+    Type t = ParseTypeOrStructDefinition();
     if (m_bFailed) return s;
     ParseDeclarators(q, t, Storage::LOCAL, &s->decls);
     return s;
@@ -871,12 +877,9 @@ class Parser {
       ParseTypedef();
       return MakeStmt(StmtKind::EMPTY, loc);
     }
-    if (Is("struct") && PeekAt(1).kind == TokenKind::IDENTIFIER && (IsAt(2, "{") || IsAt(2, ";"))) {
+    if (IsStructDeclarationStart()) {
       auto s = MakeStmt(StmtKind::DECLARATION, loc);
-      Type t = ParseStructDefinition();
-      if (m_bFailed || Accept(";")) return s;
-      Qualifiers q;
-      ParseDeclarators(q, t, Storage::LOCAL, &s->decls);
+      ParseStructDeclaration(Storage::LOCAL, &s->decls);
       return s;
     }
     if (IsDeclarationStart()) return ParseDeclarationStatement();

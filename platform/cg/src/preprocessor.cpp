@@ -897,8 +897,8 @@ class Preprocessor : public TokenSource {
     return !m_bFailed;
   }
 
-  // 1: expanded and pushed back onto src; 0: a function-like macro's name
-  // without arguments; -1: failed.
+  // What a macro's expansions need of its body, worked out at the first:
+  // the parameter each token names, whether it pastes, its own hide set.
   static void Prepare(const Macro& m, const std::string& sName) {
     if (m.bPrepared) return;
     m.bPrepared = true;
@@ -911,6 +911,8 @@ class Preprocessor : public TokenSource {
     m.self = std::make_shared<std::vector<std::string>>(1, sName);
   }
 
+  // 1: expanded and pushed back onto src; 0: a function-like macro's name
+  // without arguments; -1: failed.
   int ExpandMacro(TokenSource& src, const PpToken& name, const Macro& macro, int iDepth) {
     Prepare(macro, name.tok.sText);
     m_lastLoc = name.tok.loc;
@@ -1004,13 +1006,21 @@ class Preprocessor : public TokenSource {
     return true;
   }
 
+  // The macro's body with its arguments, into out, which starts empty.
   bool Substitute(const Macro& macro, const std::vector<std::vector<PpToken>>& args, const HideSet& hs, const Token& at,
                   std::vector<PpToken>& out, int iDepth) {
     const std::vector<Token>& body = macro.body;
     // Without ## the pieces are the result; with it they are pasted first.
     std::vector<PpToken> piecesToPaste;
     std::vector<PpToken>& pieces = macro.bPastes ? piecesToPaste : out;
-    size_t nOutBefore = out.size();
+    // Every token of the result stands where the macro's name stood, hidden
+    // as the expansion says; the first takes the name's spacing.
+    auto finish = [&](PpToken& t, bool bFirst) {
+      t.hs = Union(t.hs, hs);
+      t.tok.loc = at.loc;
+      t.tok.bLineStart = false;
+      if (bFirst) t.tok.bSpaceBefore = at.bSpaceBefore;
+    };
     for (size_t i = 0; i < body.size(); ++i) {
       const Token& b = body[i];
       bool bNextPaste =
@@ -1063,13 +1073,7 @@ class Preprocessor : public TokenSource {
       if (!Count(1)) return false;
     }
     if (!macro.bPastes) {
-      for (size_t i = nOutBefore; i < out.size(); ++i) {
-        PpToken& t = out[i];
-        t.hs = Union(t.hs, hs);
-        t.tok.loc = at.loc;
-        t.tok.bLineStart = false;
-        if (i == 0) t.tok.bSpaceBefore = at.bSpaceBefore;
-      }
+      for (size_t i = 0; i < out.size(); ++i) finish(out[i], i == 0);
       return true;
     }
     // The ## operators, left to right.
@@ -1085,10 +1089,7 @@ class Preprocessor : public TokenSource {
     for (size_t i = 0; i < pasted.size(); ++i) {
       PpToken& t = pasted[i];
       if (t.bPlacemarker) continue;
-      t.hs = Union(t.hs, hs);
-      t.tok.loc = at.loc;
-      t.tok.bLineStart = false;
-      if (out.empty()) t.tok.bSpaceBefore = at.bSpaceBefore;
+      finish(t, out.empty());
       out.push_back(std::move(t));
     }
     return true;
