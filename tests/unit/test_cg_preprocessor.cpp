@@ -82,6 +82,10 @@ const ExpansionCase EXPANSION_CASES[] = {
     {"definitions_from_arguments", "FROM_ARGS", "42"},
     {"line_and_continuation", "a \\\nb __LINE__", "a b 2"},
     {"comments", "a /* b \n c */ d // e\nf", "a d f"},
+    // A directive inside a macro's call changes later calls, never that one.
+    {"undef_inside_the_arguments", "#define f(x) x + 1\nf(2\n#undef f\n) f(3)", "2 + 1 f ( 3 )"},
+    {"redefinition_inside_the_arguments", "#define f(x) x\nf(\n#define f(x) x x\n3) f(4)", "3 4 4"},
+    {"undef_before_the_parenthesis", "#define f(x) [x]\nf\n#undef f\n(5)", "[ 5 ]"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cg, Expansion, ::testing::ValuesIn(EXPANSION_CASES),

@@ -487,11 +487,23 @@ class Preprocessor : public TokenSource {
     auto it = m_macros.find(s);
     return it == m_macros.end() ? nullptr : &it->second;
   }
+  // A directive between a function-like macro's name and its closing
+  // parenthesis may redefine or undefine any macro, that one too. While an
+  // argument list is read, a replaced definition leaves the table whole (its
+  // node keeps its address) and stays alive until the end.
+  bool Retire(const std::string& sName) {
+    if (m_iReadingArgs == 0) return false;
+    auto it = m_macros.find(sName);
+    if (it == m_macros.end()) return false;
+    m_retired.push_back(m_macros.extract(it));
+    return true;
+  }
   void DefineMacro(const std::string& sName, Macro&& m) {
-    if (m_macros.insert_or_assign(sName, std::move(m)).second) ++m_macroShapes[Shape(sName)];
+    bool bRetired = Retire(sName);
+    if (m_macros.insert_or_assign(sName, std::move(m)).second && !bRetired) ++m_macroShapes[Shape(sName)];
   }
   void UndefineMacro(const std::string& sName) {
-    if (m_macros.erase(sName)) --m_macroShapes[Shape(sName)];
+    if (Retire(sName) || m_macros.erase(sName)) --m_macroShapes[Shape(sName)];
   }
 
   static bool IsBuiltin(const std::string& s) {
@@ -922,6 +934,11 @@ class Preprocessor : public TokenSource {
       src.PushFront(result);
       return 1;
     }
+    struct ReadingArgs {
+      int& n;
+      explicit ReadingArgs(int& count) : n(count) { ++n; }
+      ~ReadingArgs() { --n; }
+    } reading(m_iReadingArgs);
     if (!src.PeekIsLParen()) return 0;
     PpToken t;
     src.Next(t);  // "("
@@ -1100,6 +1117,8 @@ class Preprocessor : public TokenSource {
   Diagnostics& m_diags;
   PreprocessLimits m_limits;
   std::unordered_map<std::string, Macro> m_macros;
+  int m_iReadingArgs = 0;                                                    // argument lists being read
+  std::vector<std::unordered_map<std::string, Macro>::node_type> m_retired;  // definitions replaced meanwhile
   // How many macros have a name of each first character and length (modulo
   // 32): most identifiers are no macro, and this tells without hashing them.
   std::vector<uint32_t> m_macroShapes = std::vector<uint32_t>(256 * 32);
